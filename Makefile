@@ -1,0 +1,72 @@
+# The two commands everyone uses: `make run` and `make test`. Each installs what is
+# missing, configures, builds and then runs the program or the whole suite.
+JOBS ?= $(shell nproc)
+CMAKE_ARGS ?=
+ARGS ?=
+BENCH_ARGS ?=
+FUZZ_SECONDS ?= 60
+CTEST_ARGS ?=
+
+RELEASE := build/release
+SANITIZE := build/sanitize
+FUZZ := build/fuzz
+
+.PHONY: all deps build run test test-release test-sanitize bench bench-timing bench-song fuzz format format-check clean
+
+all: build
+
+deps:
+	@tools/install-deps.sh
+
+$(RELEASE)/CMakeCache.txt: | deps
+	cmake -S . -B $(RELEASE) -DCMAKE_BUILD_TYPE=Release $(CMAKE_ARGS)
+
+$(SANITIZE)/CMakeCache.txt: | deps
+	cmake -S . -B $(SANITIZE) -DCMAKE_BUILD_TYPE=Sanitize -DTRAM_BENCH=OFF $(CMAKE_ARGS)
+
+build: deps $(RELEASE)/CMakeCache.txt
+	cmake --build $(RELEASE) -j $(JOBS)
+
+run: build
+	$(RELEASE)/trambelo $(ARGS)
+
+test-release: deps $(RELEASE)/CMakeCache.txt
+	cmake --build $(RELEASE) -j $(JOBS)
+	cd $(RELEASE) && ctest --output-on-failure -j $(JOBS) $(CTEST_ARGS)
+
+test-sanitize: deps $(SANITIZE)/CMakeCache.txt
+	cmake --build $(SANITIZE) -j $(JOBS)
+	cd $(SANITIZE) && ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 \
+	  UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
+	  ctest --output-on-failure -j $(JOBS) $(CTEST_ARGS)
+
+test: test-release test-sanitize
+
+bench: build
+	@for b in $(RELEASE)/bench_*; do \
+	  case $$b in *bench_timing|*bench_song) continue;; esac; \
+	  echo "== $$b"; $$b $(BENCH_ARGS) || exit 1; done
+
+bench-timing: build
+	$(RELEASE)/bench_timing $(BENCH_ARGS)
+
+bench-song: build
+	$(RELEASE)/bench_song $(BENCH_ARGS)
+
+fuzz: deps
+	cmake -S . -B $(FUZZ) -DCMAKE_BUILD_TYPE=Debug -DCMAKE_C_COMPILER=clang \
+	  -DCMAKE_CXX_COMPILER=clang++ -DTRAM_FUZZ=ON -DTRAM_BENCH=OFF $(CMAKE_ARGS)
+	cmake --build $(FUZZ) -j $(JOBS)
+	@for f in $(FUZZ)/fuzz_*; do \
+	  name=$${f##*/fuzz_}; corpus=$(FUZZ)/corpus/$$name; mkdir -p $$corpus; \
+	  echo "== $$name for $(FUZZ_SECONDS) s"; \
+	  $$f -max_total_time=$(FUZZ_SECONDS) -max_len=65536 $$corpus tests/fuzz/$$name || exit 1; done
+
+format:
+	git ls-files '*.cpp' '*.h' | xargs -r clang-format -i
+
+format-check:
+	git ls-files '*.cpp' '*.h' | xargs -r clang-format --dry-run --Werror
+
+clean:
+	rm -rf build
