@@ -6,6 +6,8 @@ ARGS ?=
 BENCH_ARGS ?=
 FUZZ_SECONDS ?= 60
 CTEST_ARGS ?=
+# cmake --build runs make below us; its directory chatter only hides the results.
+MAKEFLAGS += --no-print-directory
 
 RELEASE := build/release
 SANITIZE := build/sanitize
@@ -32,15 +34,18 @@ run: build
 
 test-release: deps $(RELEASE)/CMakeCache.txt
 	cmake --build $(RELEASE) -j $(JOBS)
-	cd $(RELEASE) && ctest --output-on-failure -j $(JOBS) $(CTEST_ARGS)
+	cd $(RELEASE) && ctest --output-on-failure -j $(JOBS) -O ctest.log $(CTEST_ARGS)
 
 test-sanitize: deps $(SANITIZE)/CMakeCache.txt
 	cmake --build $(SANITIZE) -j $(JOBS)
 	cd $(SANITIZE) && ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 \
 	  UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
-	  ctest --output-on-failure -j $(JOBS) $(CTEST_ARGS)
+	  ctest --output-on-failure -j $(JOBS) -O ctest.log $(CTEST_ARGS)
 
+# Both suites' counts again at the end, where they are not buried in build output.
 test: test-release test-sanitize
+	@echo "release:  $$(grep -h 'tests passed' $(RELEASE)/ctest.log)"
+	@echo "sanitize: $$(grep -h 'tests passed' $(SANITIZE)/ctest.log)"
 
 bench: build
 	@for b in $(RELEASE)/bench_*; do \

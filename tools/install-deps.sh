@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Installs the Debian packages the build, the tests and the benchmarks need, and
-# only those that are missing. As root it runs apt-get; otherwise it tries sudo
-# without a password; failing both it prints the exact command and stops.
+# only those that are missing. As root it runs apt-get; otherwise it uses sudo
+# (asking for the password only when a terminal is there to type it); failing
+# both it prints the exact command and stops.
 set -euo pipefail
 
 packages=(
@@ -24,9 +25,10 @@ export DEBIAN_FRONTEND=noninteractive
 if [ "$(id -u)" -eq 0 ]; then
   apt-get update -qq
   apt-get install -y -qq "${missing[@]}"
-elif command -v sudo >/dev/null 2>&1 && sudo -n true 2>/dev/null; then
-  sudo -n apt-get update -qq
-  sudo -n DEBIAN_FRONTEND=noninteractive apt-get install -y -qq "${missing[@]}"
+elif command -v sudo >/dev/null 2>&1 && { sudo -n true 2>/dev/null || [ -t 0 ]; }; then
+  # env, not VAR=value: sudo's policy may refuse to pass variables set on its command line.
+  sudo apt-get update -qq
+  sudo env DEBIAN_FRONTEND=noninteractive apt-get install -y -qq "${missing[@]}"
 else
   echo "Cannot install packages without root. Please run:"
   echo "  sudo apt-get install ${missing[*]}"
