@@ -1,0 +1,69 @@
+// Writes a file so that a failure never costs the old one: the bytes go to a
+// fresh temporary file in the target's directory, which is synced and renamed
+// over the target only when every write, flush, sync and close succeeded.
+// Every file the program writes (settings, work files, auto-save, screen dump)
+// goes through here. Errors carry errno as code and the system's text as detail.
+#pragma once
+#include <sys/types.h>
+
+#include <cstddef>
+#include <cstdint>
+#include <filesystem>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "platform/result.h"
+
+namespace tram::platform {
+
+// The system calls the writer makes, replaceable so tests can make each fail.
+struct SafeWriteCalls {
+    ssize_t (*write)(int fd, const void* data, std::size_t size);
+    int (*fsync)(int fd);
+    int (*close)(int fd);
+    int (*rename)(const char* from, const char* to);
+};
+
+struct SafeWriteState {
+    SafeWriteCalls calls;  // the real system calls after a reset
+};
+extern SafeWriteState safeWrite;
+void resetSafeWrite();
+
+// One file being written. Errors are sticky: after the first, writes do nothing
+// and commit() returns that error. A file never committed is removed.
+class SafeFile {
+  public:
+    explicit SafeFile(const std::filesystem::path& target);
+    ~SafeFile();
+    SafeFile(const SafeFile&) = delete;
+    SafeFile& operator=(const SafeFile&) = delete;
+
+    bool write(std::span<const std::uint8_t> bytes);
+    bool write(std::string_view text);
+    // Flushes, syncs and closes the temporary file, renames it over the target
+    // and syncs the directory.
+    Result<Done> commit();
+    // The path the data will land at: the target with symbolic links followed.
+    const std::filesystem::path& finalPath() const { return finalPath_; }
+
+  private:
+    bool fail(int code);
+    bool flush();
+    void discard();
+
+    std::filesystem::path finalPath_;
+    std::filesystem::path tempPath_;
+    int fd_ = -1;
+    Error error_{};
+    bool hasFailed_ = false;
+    bool isCommitted_ = false;
+    std::vector<std::uint8_t> buffer_;
+};
+
+// The whole file at once.
+Result<Done> writeFileSafely(const std::filesystem::path& target,
+                             std::span<const std::uint8_t> bytes);
+
+}  // namespace tram::platform
