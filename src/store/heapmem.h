@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace tram::store {
 
@@ -74,6 +75,17 @@ bool takeBack();
 // The consistency check: true when every used slot points inside the arena.
 // Also reports a broken block chain and writes into the guard regions around the arena.
 bool checkHeap();
+
+// The arena in address order, free blocks and used ones (memory map, tests).
+struct HeapBlock {
+    std::uint32_t paragraph = 0;  // header paragraph
+    std::uint32_t size = 0;       // data paragraphs
+    Handle handle = kNoHandle;    // kNoHandle for a free block
+    int locks = 0;
+};
+std::vector<HeapBlock> heapBlocks();
+std::uint32_t arenaBase();        // first paragraph number
+std::uint32_t arenaParagraphs();  // paragraphs now in the arena
 
 // The debug memory map. The prompts and the key wait belong to the command that
 // shows it; this gives the password check and the text to print (with the 50
