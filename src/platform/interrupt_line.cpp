@@ -1,0 +1,124 @@
+#include "platform/interrupt_line.h"
+
+#include <atomic>
+#include <condition_variable>
+#include <mutex>
+#include <thread>
+
+#include "platform/error_report.h"
+#include "platform/mpu_clock.h"
+
+namespace tram::platform {
+
+namespace {
+constexpr std::string_view kModule = "mpuline";
+constexpr int kMaxMaskDepth = 8;
+
+struct InterruptLineState {
+    InterruptService service = nullptr;
+    InterruptAsserted asserted = nullptr;
+    int depth = 0;          // guarded by the line lock
+    bool pending = false;   // guarded by wakeLock: a signal the thread has not yet taken
+    bool stopping = false;  // guarded by wakeLock
+};
+
+InterruptLineState line;
+std::atomic<bool> threaded{false};  // a delivery thread runs
+std::recursive_mutex lineLock;
+std::mutex wakeLock;
+std::condition_variable wake;
+std::thread deliveryThread;
+
+// Runs the service while the source has bytes; the caller holds the line with depth counted.
+void drain() {
+    while (line.service && line.asserted && line.asserted()) line.service();
+}
+
+void deliverInline() {
+    std::lock_guard hold(lineLock);
+    if (line.depth != 0) return;  // masked, or called from inside the service itself
+    ++line.depth;
+    drain();
+    --line.depth;
+}
+
+void deliveryLoop() {
+    for (;;) {
+        {
+            std::unique_lock waitHold(wakeLock);
+            wake.wait(waitHold, [] { return line.pending || line.stopping; });
+            if (line.stopping) return;
+            line.pending = false;
+        }
+        std::lock_guard hold(lineLock);
+        ++line.depth;
+        drain();
+        --line.depth;
+    }
+}
+}  // namespace
+
+void setInterruptService(InterruptService service) {
+    std::lock_guard hold(lineLock);
+    line.service = service;
+}
+
+void setInterruptSource(InterruptAsserted asserted) {
+    std::lock_guard hold(lineLock);
+    line.asserted = asserted;
+}
+
+void maskInterruptLine() {
+    lineLock.lock();
+    ++line.depth;
+    checkInvariant(line.depth <= kMaxMaskDepth, "interrupt mask nested too deep", kModule);
+}
+
+void unmaskInterruptLine() {
+    if (!checkInvariant(line.depth > 0, "interrupt unmasked more often than masked", kModule))
+        return;
+    bool outermost = --line.depth == 0;
+    lineLock.unlock();
+    if (outermost) signalInterrupt();
+}
+
+int interruptMaskDepth() {
+    std::lock_guard hold(lineLock);
+    return line.depth;
+}
+
+void signalInterrupt() {
+    if (!threaded) return deliverInline();
+    {
+        std::lock_guard hold(wakeLock);
+        line.pending = true;
+    }
+    wake.notify_one();
+}
+
+void startInterruptDelivery(int realtimePriority) {
+    if (threaded) return;
+    {
+        std::lock_guard hold(wakeLock);
+        line.stopping = false;
+        line.pending = true;  // deliver whatever already waits
+    }
+    threaded = true;
+    deliveryThread = std::thread([realtimePriority] {
+        if (realtimePriority > 0) promoteToRealtime(realtimePriority);
+        deliveryLoop();
+    });
+}
+
+void stopInterruptDelivery() {
+    if (!threaded) return;
+    {
+        std::lock_guard hold(wakeLock);
+        line.stopping = true;
+    }
+    wake.notify_one();
+    if (deliveryThread.joinable()) deliveryThread.join();
+    threaded = false;
+}
+
+}  // namespace tram::platform

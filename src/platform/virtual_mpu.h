@@ -1,0 +1,80 @@
+// The virtual MPU-401 in intelligent mode: a deterministic core that behaves like the card
+// at the byte level. Ticks arrive only through vmpuAdvanceTicks, MIDI input only through
+// vmpuMidiIn, and the four port operations produce their output synchronously. It has no
+// threads or clocks of its own; one lock makes every entry point safe from any thread.
+// Host-bound output is a FIFO of whole units; MIDI output goes to the installed sink with the
+// tick (since the last clear of the play counters) at which it was due.
+#pragma once
+#include <cstdint>
+#include <span>
+
+namespace tram::platform {
+
+// Where the core's MIDI output goes: one complete message (or one piece of a paced
+// system-exclusive message) per call, with the play tick it was due at. Called with the core
+// lock held: it must not call back into the core.
+class MidiOutSink {
+  public:
+    virtual ~MidiOutSink() = default;
+    virtual void send(std::span<const std::uint8_t> message, std::uint32_t tick) = 0;
+};
+
+// The metronome's notes. Defaults: channel 10, accent key 76 velocity 120, other beats key 77
+// velocity 90, 20 ms long.
+struct ClickSettings {
+    std::uint8_t channel = 9;  // 0-15
+    std::uint8_t accentKey = 76;
+    std::uint8_t accentVelocity = 120;
+    std::uint8_t beatKey = 77;
+    std::uint8_t beatVelocity = 90;
+    int lengthMicros = 20000;
+};
+
+// Construction options, kept across resets.
+struct VirtualMpuOptions {
+    bool sendsMidiClock = true;     // 0xF8 on MIDI Out while playing on the internal clock
+    MidiOutSink* out = nullptr;     // null: output vanishes
+    MidiOutSink* clicks = nullptr;  // null: clicks go to `out`
+    ClickSettings click{};
+};
+
+// A tick period as an exact fraction of nanoseconds, so remainders can carry.
+struct TickPeriod {
+    std::int64_t numeratorNanos = 0;
+    std::int64_t denominator = 1;
+};
+
+void configureVirtualMpu(const VirtualMpuOptions& options);
+// Back to the state after power-on (as command 0xFF), the options kept.
+void resetVirtualMpu();
+
+// The four port operations.
+std::uint8_t vmpuReadStatus();
+std::uint8_t vmpuReadData();
+void vmpuWriteData(std::uint8_t byte);
+void vmpuWriteCommand(std::uint8_t command);
+
+// The interrupt line is asserted while at least one byte waits.
+bool vmpuHasOutput();
+
+// The clock side. Under the MIDI clock source, advancing spends ticks granted by incoming
+// 0xF8 and never runs ahead of them.
+void vmpuAdvanceTicks(std::uint32_t ticks);
+bool vmpuClockRunning();
+bool vmpuFollowsMidiClock();
+std::uint32_t vmpuGrantedTicks();  // ticks granted and not yet spent
+TickPeriod vmpuTickPeriod();
+
+// Bytes received at MIDI In, arrived `ticksAgo` ticks before the current one (the clock
+// works it out from the arrival time, so recorded data is stamped by when it came).
+void vmpuMidiIn(std::span<const std::uint8_t> bytes, std::uint32_t ticksAgo = 0);
+
+// Counters for the status line and the tests: bytes the host wrote that nothing expected,
+// units dropped because the host stopped reading.
+struct VirtualMpuCounters {
+    std::uint32_t droppedDataWrites = 0;
+    std::uint32_t droppedUnits = 0;
+};
+VirtualMpuCounters vmpuCounters();
+
+}  // namespace tram::platform
