@@ -2,7 +2,6 @@
 // application installs the error window as the sink at start-up; until then
 // (and in tools and tests) messages go to standard output as plain lines.
 #pragma once
-#include <source_location>
 #include <string>
 #include <string_view>
 
@@ -26,10 +25,12 @@ void internalError(std::string_view text, std::string_view module, int line);
 // The program cannot go on: the exit handlers run and the program ends with code 1.
 [[noreturn]] void fatalError(std::string_view main, std::string_view detail = {});
 
-// Reports an internal error when ok is false, and passes ok on.
+// Reports an internal error when ok is false, and passes ok on. The line comes
+// from __builtin_LINE, not std::source_location: the clang that builds the fuzz
+// targets lacks the latter with this standard library.
 inline bool checkInvariant(bool ok, std::string_view text, std::string_view module,
-                           std::source_location where = std::source_location::current()) {
-    if (!ok) internalError(text, module, static_cast<int>(where.line()));
+                           int line = __builtin_LINE()) {
+    if (!ok) internalError(text, module, line);
     return ok;
 }
 
