@@ -519,7 +519,7 @@ bool checkHeap() {
     if (heap.isChecking || !heap.exists) return true;
     heap.isChecking = true;
     const bool ok = slotsInRange();
-    if (ok) checkContiguity();
+    checkContiguity();
     checkGuards();
     heap.isChecking = false;
     return ok;
