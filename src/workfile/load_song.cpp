@@ -1,0 +1,33 @@
+#include "workfile/load_song.h"
+
+#include "workfile/load_status.h"
+#include "workfile/old_format.h"
+
+namespace tram::workfile {
+
+LoadOutcome loadSong(ByteSource& source, std::string_view fileName) {
+    LoadOutcome outcome = readSong(source);
+    if (outcome.code != LoadCode::NotThisFormat) return outcome;
+    showLoadStatus(kNotCurrentFormat);
+    outcome = translateOldFile(source, fileName);
+    if (outcome.code == LoadCode::NotThisFormat) showLoadStatus({});
+    return outcome;
+}
+
+LoadMessage loadFailureMessage(const LoadOutcome& outcome) {
+    switch (outcome.code) {
+        case LoadCode::Loaded:
+            return {};
+        case LoadCode::NotThisFormat:
+            return {"Not a Trambelo work file", "Nothing loaded"};
+        case LoadCode::EndOfFile:
+            return {"Cannot load", "Unexpected end-of-file"};
+        case LoadCode::IoError:
+            return {"Cannot load", outcome.detail};
+        case LoadCode::OutOfMemory:
+            return {"Not enough memory", ""};
+    }
+    return {};
+}
+
+}  // namespace tram::workfile

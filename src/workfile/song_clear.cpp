@@ -1,0 +1,40 @@
+#include "workfile/song_clear.h"
+
+#include "midi/mpu_driver.h"
+#include "store/track_table.h"
+#include "sysx/comments.h"
+#include "sysx/sysx_banks.h"
+#include "time/markers.h"
+#include "time/meter_map.h"
+#include "time/pitch_names.h"
+#include "time/region_memory.h"
+#include "time/smpte.h"
+#include "time/tempo_map.h"
+#include "workfile/song_settings.h"
+
+namespace tram::workfile {
+
+void clearSong() {
+    store::clearTrackTable();
+    time::resetTempoMap();
+    time::resetMeterMap();
+    time::resetMarkers();
+    time::resetRegionMemory();
+    sysx::resetSysexBanks();
+    sysx::resetComments();
+    resetSongSettings();
+    midi::setRecordFilter(midi::kDefaultRecordFilter);
+    time::setTimebase(time::kTimebase);
+}
+
+KeptAcrossNew keptAcrossNew() {
+    return {time::keySignature.tonic, time::smpte.fps, time::smpte.smpteOffset};
+}
+
+void restoreKeptAcrossNew(const KeptAcrossNew& kept) {
+    time::setKeySignature(kept.tonic);
+    time::setFrameRate(kept.fps);
+    time::setSmpteOffset(kept.smpteOffset);
+}
+
+}  // namespace tram::workfile

@@ -1,0 +1,28 @@
+// Writes the song in memory as a work file: the header, then the chunks in a
+// fixed order (timebase, song settings, comments, each kept track's settings
+// and events, tempo map, meter map, the banks in use, the ten region slots,
+// the track offsets, the SMPTE setting) and the end marker. Chunk lengths are
+// patched by seeking back. Reads the song; changes only its song end.
+#pragma once
+#include <cstdint>
+#include <cstdio>
+#include <vector>
+
+#include "platform/result.h"
+#include "workfile/byte_stream.h"
+#include "workfile/settings_chunk.h"
+
+namespace tram::workfile {
+
+// The first failed write abandons the rest; the Error has code LoadCode::IoError
+// and the system's text as detail.
+Result<Done> writeSong(ByteSink& sink);
+// The whole file into an open, seekable stdio file, flushed at the end.
+Result<Done> writeSongFile(std::FILE* file);
+// The whole file as bytes (for the safe-write path, tools and tests).
+std::vector<std::uint8_t> songBytes();
+
+// The song-settings chunk as the song in memory holds it now.
+SongSettingsChunk currentSongSettings();
+
+}  // namespace tram::workfile
