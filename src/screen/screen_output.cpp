@@ -73,25 +73,36 @@ TRAM_REGISTER_RESET(110, resetScreenOutput);
 
 TermChoice parseTermWords(std::optional<std::string_view> value) {
     // Detection on Linux: a colour display with an EGA or better, so the direct mode.
-    TermChoice choice{true, false, OutputMode::Dump};
-    if (!value) return choice;
+    // It also applies when no word matches, which is what the usual TERM values give.
+    const TermChoice detected{true, false, OutputMode::Dump};
+    if (!value) return detected;
     const std::vector<std::string> words = splitWords(*value);
     auto word = [&words](std::size_t i) { return i < words.size() ? words[i] : std::string(); };
-    if (word(0) == "mono") choice.isColour = false;
-    if (word(0) == "color") choice.isColour = true;
-    choice.isBigCell = !choice.isColour;
-    if (word(1) == "big") choice.isBigCell = true;
-    if (word(1) == "small") choice.isBigCell = false;
     constexpr std::pair<std::string_view, OutputMode> kModes[] = {
         {"dump", OutputMode::Dump},
         {"snow", OutputMode::Snow},
         {"bios", OutputMode::Bios},
         {"ansi", OutputMode::Ansi},
     };
+    bool anyMatch = false;
+    TermChoice choice = detected;
+    if (word(0) == "mono" || word(0) == "color") {
+        choice.isColour = word(0) == "color";
+        anyMatch = true;
+    }
+    choice.isBigCell = !choice.isColour;
+    if (word(1) == "big" || word(1) == "small") {
+        choice.isBigCell = word(1) == "big";
+        anyMatch = true;
+    }
     choice.mode = choice.isColour ? OutputMode::Snow : OutputMode::Dump;
-    for (const auto& [name, mode] : kModes)
-        if (word(2) == name) choice.mode = mode;
-    return choice;
+    for (const auto& [name, mode] : kModes) {
+        if (word(2) == name) {
+            choice.mode = mode;
+            anyMatch = true;
+        }
+    }
+    return anyMatch ? choice : detected;
 }
 
 TermChoice termChoiceFromEnvironment() {
