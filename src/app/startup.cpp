@@ -1,0 +1,149 @@
+#include "app/startup.h"
+
+#include <cstdio>
+#include <string>
+
+#include "app/options.h"
+#include "app/settings_file.h"
+#include "app/start_directory.h"
+#include "platform/program_location.h"
+#include "platform/state_reset.h"
+
+namespace tram::app {
+
+namespace {
+
+struct StartupSequenceState {
+    std::vector<std::string> words;  // the command line, program name first
+};
+StartupSequenceState sequence;
+
+void resetStartupSequence() {
+    sequence = {};
+}
+TRAM_REGISTER_RESET(100, resetStartupSequence);
+
+std::optional<int> rememberProgramPath() {
+    startup.programPath = sequence.words.empty() ? std::string() : sequence.words.front();
+    startup.programDirectory = platform::programDirectory(startup.programPath);
+    return std::nullopt;
+}
+
+std::optional<int> readSettingsFile() {
+    readConfiguration();
+    return std::nullopt;
+}
+
+// Nothing else has been started yet, so an unknown letter simply ends here.
+std::optional<int> parseCommandLine() {
+    std::vector<std::string_view> words;
+    for (std::size_t i = 1; i < sequence.words.size(); ++i) words.push_back(sequence.words[i]);
+    auto parsed = parseOptions(words, startup);
+    if (parsed) return std::nullopt;
+    std::string message = unknownOptionMessage(parsed.error().detail.front());
+    std::fputs(message.c_str(), stderr);
+    std::fflush(stderr);
+    return 1;
+}
+
+std::optional<int> applyConfiguredSwitchBox() {
+    applySwitchBox(settingsFile.config.switchBox);
+    return std::nullopt;
+}
+
+// The exit handler is registered only when there is a directory to go back to.
+std::optional<int> rememberTheStartDirectory() {
+    rememberStartDirectory();
+    return std::nullopt;
+}
+
+std::optional<int> changeToWorkFileDirectory() {
+    changeToDefaultDirectory(defaultDirectory(settingsFile.config));
+    return std::nullopt;
+}
+
+// Legend: what the step does, and its function (nullptr until its subsystem
+// joins start-up). What a not-joined step must do, and which start-up value it
+// reads, is said in its comment.
+constexpr StartupStep kSteps[] = {
+    {"remember the program path", rememberProgramPath},
+    {"read the settings file", readSettingsFile},
+    {"parse the options", parseCommandLine},
+    // Terminal: at least 80x25 text cells.
+    {"check the video mode", nullptr},
+    // Unless startup.skipDumpMacroFile; a syntax error in the file is fatal.
+    {"load the dump-request macro file", nullptr},
+    // Minimum 250 paragraphs, maximum 0xFFFF, reserve startup.memoryReserve;
+    // failure prints "Not enough memory" and a line end on stdout, exit code 1.
+    {"create the handle heap", nullptr},
+    // Unless !startup.interceptBreakKeys; the shell puts the old handling back.
+    {"install the break-key interceptors", nullptr},
+    {"hand the mouse-allowed flag to the screen manager", nullptr},
+    // Failure is fatal with "Not enough memory".
+    {"initialise the screen manager and its full-screen window", nullptr},
+    // Restores the normal attribute, clears, writes the closing notice.
+    {"register the screen exit handler", nullptr},
+    {"set the cursor shape, hide the cursor and home the mouse pointer", nullptr},
+    // When startup.runSetupFirst; its choice 7 ends the program with code 0.
+    {"run the configuration setup", nullptr},
+    {"show the title screen", nullptr},
+    // From here on fatal errors appear in a window.
+    {"create the error window", nullptr},
+    // IRQ and port from settingsFile.config; registers the exit handler that removes it.
+    {"initialise the MPU-401 driver", nullptr},
+    // Five attempts; sets startup.isMpuPresent or shows the missing-interface banner.
+    {"probe for the MPU-401", nullptr},
+    // Registers the exit handler that restores the previous one.
+    {"install the disk-error handler", nullptr},
+    {"select the measure:beat:tick time format", nullptr},
+    {"reset the playback settings and create the standing windows", nullptr},
+    {"create the menu bar from the command table", nullptr},
+    // Only when startup.isMpuPresent.
+    {"send the default clock-to-host rate", nullptr},
+    {"reset the event filter", nullptr},
+    {"open the help system", nullptr},
+    {"create the track table", nullptr},
+    {"create the meter and tempo maps", nullptr},
+    {"clear the clipboard and the undo store", nullptr},
+    {"initialise the status window", nullptr},
+    {"create the comments text", nullptr},
+    {"initialise the librarian and clear the region slots", nullptr},
+    {"apply the switch box", applyConfiguredSwitchBox},
+    {"initialise the note view, refresh the screen and draw the markers", nullptr},
+    {"remember the start directory", rememberTheStartDirectory},
+    {"change to the default work-file directory", changeToWorkFileDirectory},
+    {"open the track view", nullptr},
+    // startup.workFileName, as the Load command does (".WRK" added without extension).
+    {"load the work file named on the command line", nullptr},
+    // Never returns: Quit ends the program with code 0.
+    {"run the command loop", nullptr},
+};
+
+}  // namespace
+
+std::span<const StartupStep> startupSteps() {
+    return kSteps;
+}
+
+std::vector<std::string_view> stepsNotJoined() {
+    std::vector<std::string_view> names;
+    for (const StartupStep& step : kSteps)
+        if (step.run == nullptr) names.push_back(step.name);
+    return names;
+}
+
+int runProgram(int argc, const char* const* argv) {
+    sequence.words.assign(argv, argv + argc);
+    for (const StartupStep& step : kSteps) {
+        if (step.run == nullptr) continue;
+        if (std::optional<int> exitCode = step.run()) return *exitCode;
+    }
+    // Reached only while the command loop has not joined.
+    std::printf(
+        "trambelo: start-up ran; %zu of %zu steps are not built yet, the command loop "
+        "among them, so the program ends here.\n",
+        stepsNotJoined().size(), std::size(kSteps));
+    return 0;
+}
+
+}  // namespace tram::app
