@@ -49,6 +49,7 @@ test: test-release test-sanitize
 
 bench: build
 	@for b in $(RELEASE)/bench_*; do \
+	  [ -x "$$b" ] || continue; \
 	  case $$b in *bench_timing|*bench_song) continue;; esac; \
 	  echo "== $$b"; $$b $(BENCH_ARGS) || exit 1; done
 
