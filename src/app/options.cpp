@@ -40,6 +40,10 @@ constexpr std::array kFlagLetters = {
 // The digits behind H. Anything that is not a number from 1 to 65535 keeps the
 // default, so an overlong or negative value can never shrink the heap's arena.
 std::uint16_t memoryReserveFrom(std::string_view digits) {
+    // The usual string-to-number rule: leading blanks and one plus sign are allowed.
+    while (!digits.empty() && (digits.front() == ' ' || digits.front() == '\t'))
+        digits.remove_prefix(1);
+    if (!digits.empty() && digits.front() == '+') digits.remove_prefix(1);
     long long value = 0;
     auto [end, ec] = std::from_chars(digits.data(), digits.data() + digits.size(), value);
     if (ec != std::errc{} || end == digits.data()) return kDefaultMemoryReserve;

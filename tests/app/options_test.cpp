@@ -41,6 +41,8 @@ const WordsCase kWordCases[] = {
     {"h huge", {"-h99999999999999999999999"}, "", 1},
     {"h negative", {"-h-5"}, "", 1},
     {"h digits then junk", {"-h12abc"}, "", 12},
+    {"h plus sign", {"-h+40"}, "", 40},
+    {"h sign without digits", {"-h+"}, "", 1},
     {"h consumes the rest of the word", {"-h7q"}, "", 7},
     {"last h wins", {"-h5", "-h9"}, "", 9},
 };
