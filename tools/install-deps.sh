@@ -30,7 +30,7 @@ elif command -v sudo >/dev/null 2>&1 && { sudo -n true 2>/dev/null || [ -t 0 ]; 
   sudo apt-get update -qq
   sudo env DEBIAN_FRONTEND=noninteractive apt-get install -y -qq "${missing[@]}"
 else
-  echo "Cannot install packages without root. Please run:"
-  echo "  sudo apt-get install ${missing[*]}"
+  echo "Cannot install packages without root. Please run, as root:"
+  echo "  apt-get update && apt-get install -y ${missing[*]}"
   exit 1
 fi
