@@ -111,6 +111,28 @@ bool needsMove(const FrameFormat& format, const TerminalShadow& shadow, int row,
     return true;
 }
 
+// In the Runs style a short gap of unchanged cells is cheaper to send again than
+// to jump over: a cursor move costs at least six bytes.
+constexpr int kLongestBridge = 4;
+
+bool bridgeGap(const FrameFormat& format, TerminalShadow& shadow, int row, int column,
+               std::string& out) {
+    if (format.style != FrameStyle::Runs || shadow.cursorRow != row) return false;
+    const int from = shadow.cursorColumn;
+    if (from >= column || column - from > kLongestBridge) return false;
+    const auto first = static_cast<std::size_t>(row * kScreenColumns + from);
+    const auto count = static_cast<std::size_t>(column - from);
+    for (std::size_t i = first; i < first + count; ++i) {
+        const Cell& cell = shadow.cells[i];
+        if (shadow.stale[i] || cell.attribute != shadow.lastAttribute) return false;
+        if (cell.character < 0x20 || cell.character >= 0x7F) return false;  // one byte each
+    }
+    for (std::size_t i = first; i < first + count; ++i)
+        out += static_cast<char>(shadow.cells[i].character);
+    shadow.cursorColumn = column;
+    return true;
+}
+
 }  // namespace
 
 void forgetTerminal(TerminalShadow& shadow) {
@@ -160,7 +182,9 @@ void encodeRowSpan(const FrameFormat& format, std::span<const Cell> cells, int r
         const int at = column + i;
         const auto index = static_cast<std::size_t>(row * kScreenColumns + at);
         if (!shadow.stale[index] && shadow.cells[index] == cell) continue;
-        if (needsMove(format, shadow, row, at, previousWritten)) appendCursorMove(out, row, at);
+        if (needsMove(format, shadow, row, at, previousWritten) &&
+            !bridgeGap(format, shadow, row, at, out))
+            appendCursorMove(out, row, at);
         if (cell.attribute != shadow.lastAttribute) {
             appendAttributeSequence(format, cell.attribute, out);
             shadow.lastAttribute = cell.attribute;

@@ -106,6 +106,17 @@ TEST(FrameWriter, RunsContinueAcrossSpansAndStopAtTheLastColumn) {
     EXPECT_EQ(encode(kRuns, shadow, "f", 0x07, 3, 0), "\x1b[4;1Hf");
 }
 
+TEST(FrameWriter, RunsResendShortGapsInsteadOfMoving) {
+    TerminalShadow shadow = blankShadow();
+    EXPECT_EQ(encode(kRuns, shadow, "a", 0x07, 0, 0), "\x1b[1;1H\x1b[0;37;40ma");
+    // Four unchanged blanks cost four bytes, a move six or more.
+    EXPECT_EQ(encode(kRuns, shadow, "b", 0x07, 0, 5), "    b");
+    EXPECT_EQ(encode(kRuns, shadow, "c", 0x07, 0, 11), "\x1b[1;12Hc");
+    // Not over cells in another colour: they would need two colour changes.
+    EXPECT_EQ(encode(kRuns, shadow, "d", 0x1F, 0, 12), "\x1b[0;97;44md");
+    EXPECT_EQ(encode(kRuns, shadow, "e", 0x07, 0, 14), "\x1b[1;15H\x1b[0;37;40me");
+}
+
 TEST(FrameWriter, EveryCellStyleMovesBeforeEachCell) {
     TerminalShadow shadow = blankShadow();
     EXPECT_EQ(encode(kEveryCell, shadow, "ab", 0x07, 0, 0), "\x1b[1;1H\x1b[0;37;40ma\x1b[1;2Hb");
