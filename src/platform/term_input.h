@@ -1,0 +1,35 @@
+// The real terminal as an input source: reads the session's descriptor without
+// blocking, runs the decoder over what has come, and owns the escape timeout
+// (bytes of an unfinished sequence that nothing completes within it are taken as
+// typed). It also answers the start-up probe: a kitty keyboard reply turns that
+// protocol on, a device-attributes reply without one turns on xterm's
+// modifyOtherKeys.
+#pragma once
+#include <string>
+
+#include "platform/input_source.h"
+
+namespace tram::platform {
+
+// How long a lone ESC waits for the rest of a sequence.
+inline constexpr int kEscapeTimeoutMs = 35;
+
+struct TermInputState {
+    std::string pending;           // bytes read but not yet decoded
+    long long pendingSinceMs = 0;  // monotonic ms when pending last grew
+    bool hasKittyReply = false;
+    bool hasProbeAnswer = false;  // DA1 seen: the probe is over
+    int unmappableCount = 0;      // characters dropped with a beep
+};
+
+extern TermInputState termInput;
+void resetTermInput();
+
+// The source over the open terminal session.
+InputSource& terminalInputSource();
+
+// Decodes everything in `bytes` as if read now and appends the items (the fuzz
+// target and tests use it; the escape timeout counts as expired at the end).
+void decodeAll(std::string_view bytes, KeyDialect dialect, std::vector<SourceItem>& out);
+
+}  // namespace tram::platform

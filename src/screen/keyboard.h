@@ -1,0 +1,59 @@
+// The keyboard as the program sees it: a queue of key codes filled from the input
+// source, the shift flags of the last key or mouse report, Scroll Lock, and the
+// terminal fallbacks (F12 makes the next key an Alt key, Shift-F12 toggles Scroll
+// Lock). Key codes: character codes 1-255, 256 + PC scan code for the rest.
+#pragma once
+#include <cstdint>
+#include <deque>
+
+#include "platform/key_codes.h"
+// The rest of the input services, so one include gives them all.
+#include "screen/events.h"
+#include "screen/mouse.h"
+#include "screen/sound.h"
+
+namespace tram::screen {
+
+using platform::KeyCode;
+
+// Shift flags as the PC keyboard reports them.
+inline constexpr std::uint8_t kShiftRight = 0x01;
+inline constexpr std::uint8_t kShiftLeft = 0x02;
+inline constexpr std::uint8_t kShiftCtrl = 0x04;
+inline constexpr std::uint8_t kShiftAlt = 0x08;
+inline constexpr std::uint8_t kShiftScrollLock = 0x10;
+
+struct KeyboardState {
+    std::deque<int> keys;        // decoded, not yet read
+    std::uint8_t modifiers = 0;  // platform kMod* bits of the last key or mouse report
+    bool isScrollLock = false;
+    bool isAltPending = false;  // F12 was pressed: the next key takes Alt
+    bool isQuitSeen = false;    // Quit arrived: it is returned for ever after
+};
+
+extern KeyboardState keyboard;
+void resetKeyboard();
+
+// Waits for a key (sleeping in the input wait; no idle hook) and returns its code.
+int readKey();
+// 1 when a key is waiting, else 0. Looks at new input first.
+int keyWaiting();
+// Bit 0/1 Shift, bit 2 Ctrl, bit 3 Alt (of the last report), bit 4 Scroll Lock.
+int shiftState();
+// For 272-306 the letter of that key ("_" where the key is not a letter); any
+// other code unchanged.
+int altLetter(int code);
+int isAltLetter(int code);
+
+// The reader and peek the hooks start with (the keyboard itself).
+int biosReadKey();
+int biosKeyWaiting();
+
+// Called by the input pump for each decoded key (applies the F12 and Shift-F12
+// fallbacks) and for the quit request.
+void acceptKey(int code, std::uint8_t modifiers);
+void acceptQuit();
+// Modifiers of a mouse report count as the shift state too.
+void noteModifiers(std::uint8_t modifiers);
+
+}  // namespace tram::screen
