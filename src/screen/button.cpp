@@ -1,6 +1,7 @@
 #include "screen/button.h"
 
-#include "screen/keyboard.h"
+#include "screen/events.h"
+#include "screen/mouse.h"
 
 namespace tram::screen {
 
@@ -104,6 +105,13 @@ int trackButtons(std::span<Button> buttons) {
     drawButton(*b, false);
     refreshWindow(b->window);
     return isOn ? buttonKey(*b) : 0;
+}
+
+void waitForMouseRelease() {
+    pushEventMask();
+    setEventMask(kEventLeftRelease);
+    while (mouseButtonDown(0)) waitEvent();
+    popEventMask();
 }
 
 Button* buttonForKey(int key, std::span<Button> buttons) {

@@ -33,6 +33,8 @@ void drawButton(Button& button, bool pressed);
 int trackButtons(std::span<Button> buttons);
 // 1 when a button answers to the key: it is drawn pressed for 2 ticks, then released.
 int flashButton(int key, std::span<Button> buttons);
+// Returns once the left button is up (a click that nothing took is used up).
+void waitForMouseRelease();
 // The button whose letter (upper-cased) or code equals the key, or none.
 Button* buttonForKey(int key, std::span<Button> buttons);
 

@@ -2,7 +2,7 @@
 
 #include "platform/error_report.h"
 #include "platform/state_reset.h"
-#include "screen/keyboard.h"
+#include "screen/sound.h"
 
 namespace tram::screen {
 

@@ -3,7 +3,8 @@
 #include <algorithm>
 
 #include "platform/key_codes.h"
-#include "screen/keyboard.h"
+#include "screen/events.h"
+#include "screen/mouse.h"
 
 namespace tram::screen {
 

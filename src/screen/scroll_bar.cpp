@@ -1,7 +1,8 @@
 #include "screen/scroll_bar.h"
 
 #include "platform/state_reset.h"
-#include "screen/keyboard.h"
+#include "screen/events.h"
+#include "screen/mouse.h"
 
 namespace tram::screen {
 
