@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstring>
 
 #include "platform/cp437.h"
 
@@ -124,7 +125,10 @@ bool bridgeGap(const FrameFormat& format, TerminalShadow& shadow, int row, int c
     const auto count = static_cast<std::size_t>(column - from);
     for (std::size_t i = first; i < first + count; ++i) {
         const Cell& cell = shadow.cells[i];
-        if (shadow.stale[i] || cell.attribute != shadow.lastAttribute) return false;
+        if (shadow
+                .stale[static_cast<std::size_t>(row)][i - first + static_cast<std::size_t>(from)] ||
+            cell.attribute != shadow.lastAttribute)
+            return false;
         if (cell.character < 0x20 || cell.character >= 0x7F) return false;  // one byte each
     }
     for (std::size_t i = first; i < first + count; ++i)
@@ -136,7 +140,7 @@ bool bridgeGap(const FrameFormat& format, TerminalShadow& shadow, int row, int c
 }  // namespace
 
 void forgetTerminal(TerminalShadow& shadow) {
-    shadow.stale.set();
+    for (auto& row : shadow.stale) row.set();
     shadow.lastAttribute = -1;
     shadow.cursorRow = -1;
     shadow.cursorColumn = -1;
@@ -146,7 +150,7 @@ void forgetTerminal(TerminalShadow& shadow) {
 
 void assumeTerminalShows(TerminalShadow& shadow, Cell everywhere) {
     shadow.cells.fill(everywhere);
-    shadow.stale.reset();
+    for (auto& row : shadow.stale) row.reset();
     shadow.lastAttribute = -1;
     shadow.cursorRow = -1;
     shadow.cursorColumn = -1;
@@ -176,12 +180,20 @@ void encodeRowSpan(const FrameFormat& format, std::span<const Cell> cells, int r
         column + count == kScreenColumns)
         --count;
 
+    // Most spans of a refresh are unchanged: one comparison settles them.
+    const auto start = static_cast<std::size_t>(row * kScreenColumns + column);
+    auto& staleInRow = shadow.stale[static_cast<std::size_t>(row)];
+    if (staleInRow.none() &&
+        std::memcmp(&cells[static_cast<std::size_t>(first)], &shadow.cells[start],
+                    static_cast<std::size_t>(count) * sizeof(Cell)) == 0)
+        return;
+
     int previousWritten = -2;  // column of the cell this call wrote last
     for (int i = 0; i < count; ++i) {
         const Cell& cell = cells[static_cast<std::size_t>(first + i)];
         const int at = column + i;
         const auto index = static_cast<std::size_t>(row * kScreenColumns + at);
-        if (!shadow.stale[index] && shadow.cells[index] == cell) continue;
+        if (!staleInRow[static_cast<std::size_t>(at)] && shadow.cells[index] == cell) continue;
         if (needsMove(format, shadow, row, at, previousWritten) &&
             !bridgeGap(format, shadow, row, at, out))
             appendCursorMove(out, row, at);
@@ -191,7 +203,7 @@ void encodeRowSpan(const FrameFormat& format, std::span<const Cell> cells, int r
         }
         appendCp437AsUtf8(out, cell.character);
         shadow.cells[index] = cell;
-        shadow.stale[index] = false;
+        staleInRow[static_cast<std::size_t>(at)] = false;
         previousWritten = at;
         // Autowrap is off, so the cursor stops on the last column.
         shadow.cursorRow = row;

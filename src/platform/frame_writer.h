@@ -50,7 +50,7 @@ struct CursorRequest {
 // everything, so the next span that covers them writes them.
 struct TerminalShadow {
     std::array<Cell, kScreenCells> cells{};
-    std::bitset<kScreenCells> stale{};
+    std::array<std::bitset<kScreenColumns>, kScreenRows> stale{};  // by row, then column
     int lastAttribute = -1;  // attribute of the last colour sequence sent; -1 none yet
     int cursorRow = -1;      // where the terminal's cursor is; -1 unknown
     int cursorColumn = -1;
