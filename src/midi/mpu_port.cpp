@@ -1,5 +1,10 @@
 #include "midi/mpu_port.h"
 
+#include "platform/interrupt_line.h"
+#include "platform/midi_system.h"
+#include "platform/mpu_clock.h"
+#include "platform/virtual_mpu.h"
+
 namespace tram::midi {
 
 namespace {
@@ -12,6 +17,29 @@ class AbsentPort final : public MpuPort {
     void setInterruptService(void (*)()) override {}
     void maskLine() override {}
     void unmaskLine() override {}
+};
+
+// Every write may leave bytes for the host (an acknowledge, a request), and a command may let
+// the interface's clock run, so both are told after each write.
+class VirtualPort final : public MpuPort {
+  public:
+    std::uint8_t readData() override { return platform::vmpuReadData(); }
+    void writeData(std::uint8_t byte) override {
+        platform::vmpuWriteData(byte);
+        platform::signalInterrupt();
+    }
+    std::uint8_t readStatus() override { return platform::vmpuReadStatus(); }
+    void writeCommand(std::uint8_t command) override {
+        platform::vmpuWriteCommand(command);
+        platform::nudgeRealtimeClock();
+        platform::signalInterrupt();
+    }
+    void setInterruptService(void (*service)()) override {
+        platform::setInterruptSource(platform::vmpuHasOutput);
+        platform::setInterruptService(service);
+    }
+    void maskLine() override { platform::maskInterruptLine(); }
+    void unmaskLine() override { platform::unmaskInterruptLine(); }
 };
 }  // namespace
 

@@ -1,10 +1,18 @@
 #include "platform/mpu_clock.h"
 
+#include <cerrno>
 #include <chrono>
+#include <condition_variable>
+#include <mutex>
+#include <thread>
+
+#include "platform/interrupt_line.h"
+#include "platform/virtual_mpu.h"
 
 #include <pthread.h>
 #include <sched.h>
 #include <sys/resource.h>
+#include <time.h>
 
 namespace tram::platform {
 
@@ -32,6 +40,224 @@ std::int64_t clockMicros() {
     return std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() -
                                                                  start)
         .count();
+}
+
+}  // namespace tram::platform
+
+namespace tram::platform {
+
+// ---- Manual clock ---------------------------------------------------------------------------
+
+// One tick at a time, with delivery in between, so the host answers within the tick as it
+// would against the card.
+void manualAdvanceTicks(std::uint32_t ticks) {
+    for (std::uint32_t i = 0; i < ticks; ++i) {
+        vmpuAdvanceTicks(1);
+        signalInterrupt();
+    }
+}
+
+void manualSpendGrantedTicks() {
+    while (vmpuGrantedTicks() > 0) manualAdvanceTicks(1);
+}
+
+void manualMidiIn(std::span<const std::uint8_t> bytes) {
+    vmpuMidiIn(bytes, 0);
+    signalInterrupt();
+}
+
+// ---- Real-time clock ------------------------------------------------------------------------
+
+namespace {
+constexpr std::int64_t kResyncNanos = 50'000'000;  // later than this: start the count afresh
+
+struct RealtimeClockState {
+    bool running = false;         // the thread should go on
+    bool nudged = false;          // the interface may have become able to run
+    std::int64_t tickMicros = 0;  // ideal time of the tick being processed
+    std::int64_t periodMicros = 5000;
+    // MIDI clock slaving: the last two 0xF8 arrivals give the spacing of granted ticks.
+    std::int64_t lastF8Micros = -1;
+    std::int64_t grantedSpacingNanos = 0;
+    ClockStatistics statistics{};
+};
+
+RealtimeClockState rt;
+std::mutex rtLock;  // guards rt; never held while calling into the core
+std::condition_variable rtWake;
+std::thread rtThread;
+thread_local bool inTick = false;  // this thread is inside the clock's tick
+
+std::int64_t monotonicNanos() {
+    timespec ts{};
+    clock_gettime(CLOCK_MONOTONIC, &ts);
+    return std::int64_t{ts.tv_sec} * 1'000'000'000 + ts.tv_nsec;
+}
+
+void sleepUntil(std::int64_t nanos) {
+    timespec ts{static_cast<time_t>(nanos / 1'000'000'000),
+                static_cast<long>(nanos % 1'000'000'000)};
+    while (clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &ts, nullptr) == EINTR) {
+    }
+}
+
+// The epoch of clockMicros in monotonic nanoseconds.
+std::int64_t epochNanos() {
+    static const std::int64_t epoch = monotonicNanos() - clockMicros() * 1000;
+    return epoch;
+}
+
+// Waits until the interface's clock may run (or the thread is stopped). True to go on.
+bool waitUntilRunnable() {
+    for (;;) {
+        bool runnable = vmpuFollowsMidiClock() ? vmpuGrantedTicks() > 0 : vmpuClockRunning();
+        std::unique_lock hold(rtLock);
+        if (!rt.running) return false;
+        if (runnable) return true;
+        rtWake.wait_for(hold, std::chrono::milliseconds(20),
+                        [] { return rt.nudged || !rt.running; });
+        rt.nudged = false;
+    }
+}
+
+void tick(std::int64_t idealNanos) {
+    {
+        std::lock_guard hold(rtLock);
+        rt.tickMicros = (idealNanos - epochNanos()) / 1000;
+        ++rt.statistics.ticks;
+    }
+    inTick = true;
+    vmpuAdvanceTicks(1);
+    inTick = false;
+    signalInterrupt();  // only signals: the clock thread never takes the line
+}
+
+// Deadlines are absolute: deadline += period, with the fractional nanoseconds carried, and the
+// period re-read after every tick so tempo changes apply from the next one.
+void clockLoop() {
+    bool promoted = promoteToRealtime(kClockPriority);
+    {
+        std::lock_guard hold(rtLock);
+        rt.statistics.realtime = promoted;
+    }
+    while (waitUntilRunnable()) {
+        std::int64_t deadline = monotonicNanos();
+        std::int64_t remainder = 0;
+        tick(deadline);  // the first tick of a run is due at once
+        for (;;) {
+            std::int64_t period = 0;
+            if (vmpuFollowsMidiClock()) {
+                if (vmpuGrantedTicks() == 0) break;
+                std::lock_guard hold(rtLock);
+                period = rt.grantedSpacingNanos;
+            } else {
+                if (!vmpuClockRunning()) break;
+                TickPeriod p = vmpuTickPeriod();
+                remainder += p.numeratorNanos % p.denominator;
+                period = p.numeratorNanos / p.denominator + remainder / p.denominator;
+                remainder %= p.denominator;
+            }
+            deadline += period;
+            sleepUntil(deadline);
+            {
+                std::lock_guard hold(rtLock);
+                if (!rt.running) return;
+                rt.periodMicros = period / 1000 > 0 ? period / 1000 : 1;
+            }
+            if (monotonicNanos() - deadline > kResyncNanos) {
+                deadline = monotonicNanos();
+                std::lock_guard hold(rtLock);
+                ++rt.statistics.resyncs;
+            }
+            tick(deadline);
+        }
+    }
+}
+}  // namespace
+
+bool startRealtimeClock() {
+    std::lock_guard hold(rtLock);
+    if (rt.running) return true;
+    epochNanos();
+    rt = {};
+    rt.running = true;
+    try {
+        rtThread = std::thread(clockLoop);
+    } catch (...) {
+        rt.running = false;
+        return false;
+    }
+    return true;
+}
+
+void stopRealtimeClock() {
+    {
+        std::lock_guard hold(rtLock);
+        if (!rt.running) return;
+        rt.running = false;
+    }
+    rtWake.notify_all();
+    if (rtThread.joinable()) rtThread.join();
+}
+
+void nudgeRealtimeClock() {
+    {
+        std::lock_guard hold(rtLock);
+        if (!rt.running) return;
+        rt.nudged = true;
+    }
+    rtWake.notify_all();
+}
+
+void realtimeMidiIn(std::span<const std::uint8_t> bytes, std::int64_t arrivalMicros) {
+    std::int64_t tickMicros = 0;
+    std::int64_t periodMicros = 1;
+    {
+        std::lock_guard hold(rtLock);
+        tickMicros = rt.tickMicros;
+        periodMicros = rt.periodMicros;
+    }
+    std::uint32_t ticksAgo = 0;
+    if (arrivalMicros < tickMicros && vmpuClockRunning())
+        ticksAgo = static_cast<std::uint32_t>((tickMicros - arrivalMicros + periodMicros - 1) /
+                                              periodMicros);
+    // Each 0xF8 first releases what the previous one granted and was not yet spent; the ticks
+    // it grants are spread over the spacing of the last two.
+    std::size_t from = 0;
+    for (std::size_t i = 0; i < bytes.size(); ++i) {
+        if (bytes[i] != 0xF8 || !vmpuFollowsMidiClock()) continue;
+        vmpuMidiIn(bytes.subspan(from, i - from), ticksAgo);
+        std::uint32_t unspent = vmpuGrantedTicks();
+        if (unspent > 0) vmpuAdvanceTicks(unspent);
+        vmpuMidiIn(bytes.subspan(i, 1), ticksAgo);
+        std::int64_t granted = vmpuGrantedTicks();
+        {
+            std::lock_guard hold(rtLock);
+            if (rt.lastF8Micros >= 0 && arrivalMicros > rt.lastF8Micros && granted > 0)
+                rt.grantedSpacingNanos = (arrivalMicros - rt.lastF8Micros) * 1000 / granted;
+            rt.lastF8Micros = arrivalMicros;
+        }
+        from = i + 1;
+    }
+    vmpuMidiIn(bytes.subspan(from), ticksAgo);
+    nudgeRealtimeClock();
+    signalInterrupt();
+}
+
+std::int64_t currentTickMicros() {
+    std::lock_guard hold(rtLock);
+    return rt.running ? rt.tickMicros : clockMicros();
+}
+
+std::int64_t outputDueMicros() {
+    if (!inTick) return clockMicros();
+    std::lock_guard hold(rtLock);
+    return rt.tickMicros;
+}
+
+ClockStatistics realtimeClockStatistics() {
+    std::lock_guard hold(rtLock);
+    return rt.statistics;
 }
 
 }  // namespace tram::platform

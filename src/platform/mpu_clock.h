@@ -36,6 +36,9 @@ void nudgeRealtimeClock();
 void realtimeMidiIn(std::span<const std::uint8_t> bytes, std::int64_t arrivalMicros);
 // Wall-clock time (clockMicros) of the tick the interface is processing, for output stamps.
 std::int64_t currentTickMicros();
+// When a message the interface emits now is due: the ideal time of the tick when called from
+// within the clock's tick, else now (immediate messages, thru, late answers).
+std::int64_t outputDueMicros();
 
 struct ClockStatistics {
     std::uint64_t ticks = 0;

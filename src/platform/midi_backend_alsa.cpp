@@ -1,0 +1,177 @@
+#include "platform/midi_backend_alsa.h"
+
+#include <array>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+#include "platform/mpu_clock.h"
+
+#include <alsa/asoundlib.h>
+#include <poll.h>
+#include <sys/eventfd.h>
+#include <unistd.h>
+
+namespace tram::platform {
+
+namespace {
+constexpr std::size_t kDecodeBuffer = 65536;  // one received exclusive message, whole
+
+// The library prints its own complaints (no /dev/snd/seq) to stderr; the caller says in one
+// line where MIDI went instead.
+void quietAlsa(const char*, int, const char*, int, const char*, ...) {}
+
+class AlsaBackend final : public MidiBackend {
+  public:
+    AlsaBackend(snd_seq_t* seq, MidiInputHandler input) : seq_(seq), input_(input) {}
+    ~AlsaBackend() override {
+        if (reader_.joinable()) {
+            std::uint64_t one = 1;
+            [[maybe_unused]] auto w = write(stopFd_, &one, sizeof one);
+            reader_.join();
+        }
+        if (stopFd_ >= 0) close(stopFd_);
+        if (encoder_) snd_midi_event_free(encoder_);
+        if (decoder_) snd_midi_event_free(decoder_);
+        snd_seq_close(seq_);
+    }
+    AlsaBackend(const AlsaBackend&) = delete;
+    AlsaBackend& operator=(const AlsaBackend&) = delete;
+
+    bool setUp(const std::string& destination, bool forOutput) {
+        snd_seq_set_client_name(seq_, "Trambelo");
+        client_ = snd_seq_client_id(seq_);
+        if (forOutput) {
+            outPort_ = snd_seq_create_simple_port(
+                seq_, "MIDI Out", SND_SEQ_PORT_CAP_READ | SND_SEQ_PORT_CAP_SUBS_READ,
+                SND_SEQ_PORT_TYPE_MIDI_GENERIC | SND_SEQ_PORT_TYPE_APPLICATION);
+            if (outPort_ < 0 || snd_midi_event_new(256, &encoder_) < 0) return false;
+        }
+        if (input_ && !setUpInput()) return false;
+        if (!destination.empty()) {
+            snd_seq_addr_t addr{};
+            if (snd_seq_parse_address(seq_, &addr, destination.c_str()) < 0) return false;
+            if (forOutput && snd_seq_connect_to(seq_, outPort_, addr.client, addr.port) < 0)
+                return false;
+            if (input_ && snd_seq_connect_from(seq_, inPort_, addr.client, addr.port) < 0)
+                return false;
+            destination_ = destination;
+        }
+        if (input_) {
+            stopFd_ = eventfd(0, EFD_CLOEXEC);
+            reader_ = std::thread([this] { readLoop(); });
+        }
+        return true;
+    }
+
+    void send(std::span<const std::uint8_t> message, std::int64_t, std::uint32_t) override {
+        if (outPort_ < 0 || message.empty()) return;
+        std::lock_guard hold(sendLock_);
+        snd_seq_event_t ev;
+        snd_seq_ev_clear(&ev);
+        bool exclusive = message[0] == 0xF0 || message[0] < 0x80;
+        if (exclusive) {
+            // A whole exclusive message, or one paced piece of it, as one event.
+            snd_seq_ev_set_sysex(&ev, static_cast<unsigned>(message.size()),
+                                 const_cast<std::uint8_t*>(message.data()));
+        } else {
+            snd_midi_event_reset_encode(encoder_);
+            long used = snd_midi_event_encode(encoder_, message.data(),
+                                              static_cast<long>(message.size()), &ev);
+            if (used <= 0 || ev.type == SND_SEQ_EVENT_NONE) return;
+        }
+        snd_seq_ev_set_source(&ev, static_cast<unsigned char>(outPort_));
+        snd_seq_ev_set_subs(&ev);
+        snd_seq_ev_set_direct(&ev);
+        snd_seq_event_output_direct(seq_, &ev);
+    }
+
+    void drain() override {
+        std::lock_guard hold(sendLock_);
+        snd_seq_drain_output(seq_);
+    }
+
+    std::string describe() const override {
+        std::string where = "the ALSA sequencer, client Trambelo (" + std::to_string(client_) +
+                            ":" + std::to_string(outPort_ < 0 ? inPort_ : outPort_) + ")";
+        if (!destination_.empty()) where += ", connected to " + destination_;
+        return where;
+    }
+
+  private:
+    bool setUpInput() {
+        queue_ = snd_seq_alloc_queue(seq_);
+        if (queue_ < 0) return false;
+        snd_seq_port_info_t* info = nullptr;
+        snd_seq_port_info_alloca(&info);
+        snd_seq_port_info_set_name(info, "MIDI In");
+        snd_seq_port_info_set_capability(info,
+                                         SND_SEQ_PORT_CAP_WRITE | SND_SEQ_PORT_CAP_SUBS_WRITE);
+        snd_seq_port_info_set_type(info,
+                                   SND_SEQ_PORT_TYPE_MIDI_GENERIC | SND_SEQ_PORT_TYPE_APPLICATION);
+        // The sequencer stamps each event on arrival, in real time since the queue started.
+        snd_seq_port_info_set_timestamping(info, 1);
+        snd_seq_port_info_set_timestamp_real(info, 1);
+        snd_seq_port_info_set_timestamp_queue(info, queue_);
+        if (snd_seq_create_port(seq_, info) < 0) return false;
+        inPort_ = snd_seq_port_info_get_port(info);
+        if (snd_midi_event_new(kDecodeBuffer, &decoder_) < 0) return false;
+        snd_midi_event_no_status(decoder_, 1);
+        snd_seq_start_queue(seq_, queue_, nullptr);
+        snd_seq_drain_output(seq_);
+        queueStartMicros_ = clockMicros();
+        return true;
+    }
+
+    void readLoop() {
+        int count = snd_seq_poll_descriptors_count(seq_, POLLIN);
+        std::vector<pollfd> fds(static_cast<std::size_t>(count) + 1);
+        snd_seq_poll_descriptors(seq_, fds.data(), static_cast<unsigned>(count), POLLIN);
+        fds.back() = {stopFd_, POLLIN, 0};
+        std::vector<std::uint8_t> bytes(kDecodeBuffer);
+        for (;;) {
+            if (poll(fds.data(), fds.size(), -1) < 0) continue;
+            if (fds.back().revents != 0) return;
+            snd_seq_event_t* ev = nullptr;
+            while (snd_seq_event_input(seq_, &ev) >= 0 && ev) {
+                long n = snd_midi_event_decode(decoder_, bytes.data(),
+                                               static_cast<long>(bytes.size()), ev);
+                if (n <= 0) continue;
+                std::int64_t at = queueStartMicros_ + std::int64_t{ev->time.time.tv_sec} * 1000000 +
+                                  ev->time.time.tv_nsec / 1000;
+                input_({bytes.data(), static_cast<std::size_t>(n)}, at);
+            }
+        }
+    }
+
+    snd_seq_t* seq_;
+    MidiInputHandler input_;
+    int client_ = -1;
+    int outPort_ = -1;
+    int inPort_ = -1;
+    int queue_ = -1;
+    std::int64_t queueStartMicros_ = 0;
+    snd_midi_event_t* encoder_ = nullptr;
+    snd_midi_event_t* decoder_ = nullptr;
+    std::string destination_;
+    std::mutex sendLock_;
+    int stopFd_ = -1;
+    std::thread reader_;
+};
+}  // namespace
+
+Result<std::unique_ptr<MidiBackend>> openAlsaBackend(const std::string& destination,
+                                                     MidiInputHandler input, bool forOutput) {
+    snd_lib_error_set_handler(quietAlsa);
+    snd_seq_t* seq = nullptr;
+    int streams = (forOutput ? SND_SEQ_OPEN_OUTPUT : 0) | (input ? SND_SEQ_OPEN_INPUT : 0);
+    if (streams == (SND_SEQ_OPEN_OUTPUT | SND_SEQ_OPEN_INPUT)) streams = SND_SEQ_OPEN_DUPLEX;
+    if (snd_seq_open(&seq, "default", streams, SND_SEQ_NONBLOCK) < 0)
+        return Error{kBackendUnavailable, "no ALSA sequencer"};
+    auto backend = std::make_unique<AlsaBackend>(seq, input);
+    if (!backend->setUp(destination, forOutput))
+        return Error{kBackendUnavailable, "cannot set up the ALSA client for " + destination};
+    return std::unique_ptr<MidiBackend>(std::move(backend));
+}
+
+}  // namespace tram::platform

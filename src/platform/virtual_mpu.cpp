@@ -1,0 +1,1058 @@
+// One state machine with several faces (ports, play tracks, conductor, metronome, MIDI In)
+// that all read and write the same state under one lock; split, each part would need the
+// whole state anyway, so it stays one file of about 900 lines.
+#include "platform/virtual_mpu.h"
+
+#include <array>
+#include <deque>
+#include <initializer_list>
+#include <mutex>
+#include <vector>
+
+#include "platform/state_reset.h"
+
+namespace tram::platform {
+
+namespace {
+constexpr std::uint8_t kAck = 0xFE;
+constexpr std::size_t kOutputLimit = 65536;     // host bytes; beyond it whole units are dropped
+constexpr std::size_t kExclusiveLimit = 65536;  // one incoming exclusive unit
+constexpr std::size_t kPacedPiece = 4096;       // an outgoing exclusive piece flushed early
+constexpr int kConductor = 8;                   // index of the conductor among the requesters
+constexpr int kRequesters = 9;
+constexpr std::uint32_t kOverflowTicks = 240;
+
+enum class Tag : std::uint8_t { None, Ack, Request };
+struct OutByte {
+    std::uint8_t byte;
+    Tag tag;
+    std::uint8_t arg;  // the command of an ACK, the requester of a request
+};
+
+enum class ItemKind : std::uint8_t { Message, NoOp, MeasureEnd, DataEnd, Overflow, Command };
+
+struct PlayItem {
+    ItemKind kind = ItemKind::NoOp;
+    std::uint32_t due = 0;  // play tick
+    std::array<std::uint8_t, 3> bytes{};
+    std::uint8_t length = 0;
+};
+
+// A play track or the conductor: one pending item at a time.
+struct Requester {
+    bool latched = false;         // active at the last clear of the play counters
+    bool requestAtStart = false;  // ask for the first item when play starts
+    bool ended = false;           // data end reached
+    bool hasItem = false;
+    bool wantsRequest = false;
+    std::uint32_t reference = 0;     // due tick of the previous item
+    std::uint8_t runningStatus = 0;  // of this track's answers
+    std::uint8_t sendStatus = 0;     // of this track's 0xD0-0xD7 messages
+    PlayItem item{};
+};
+
+struct AnswerParse {
+    int target = -1;  // requester whose request the host has read; -1: none
+    bool haveTiming = false;
+    std::uint8_t timing = 0;
+    std::array<std::uint8_t, 3> bytes{};
+    std::uint8_t length = 0;
+    std::uint8_t need = 0;
+};
+
+enum class Hold : std::uint8_t { None, ChannelMessage, SystemMessage };
+
+struct MidiInParse {
+    std::uint8_t status = 0;  // channel running status; 0 none
+    std::uint8_t common = 0;  // F1, F2 or F3 waiting for data; 0 none
+    std::array<std::uint8_t, 3> bytes{};
+    int have = 0;
+    int need = 0;
+    bool inExclusive = false;
+};
+
+enum class Metronome : std::uint8_t { Off, On, Accented };
+enum class Source : std::uint8_t { Internal, Fsk, Midi };
+
+struct VirtualMpuState {
+    std::deque<OutByte> output;
+    std::uint8_t lastRead = kAck;  // what a read with nothing waiting returns
+
+    // Settings, at their power-on values.
+    std::uint8_t tempo = 100;
+    std::uint8_t relativeTempo = 0x40;
+    std::uint8_t graduation = 0;
+    int timebase = 120;
+    std::uint8_t clocksPerBeat = 12;
+    std::uint8_t beatsPerMeasure = 8;
+    Source source = Source::Internal;
+    Metronome metronome = Metronome::Off;
+    bool allNotesOffAtStop = true;
+    bool realtimeOut = true;
+    bool thru = true;
+    bool timingByteInStop = false;
+    bool modeToHost = false;
+    bool exclusiveThru = false;
+    bool commonToHost = false;
+    bool realtimeToHost = false;
+    bool uart = false;
+    bool bender = false;
+    bool dataInStop = false;
+    bool measureEndToHost = true;
+    bool conductorOn = false;
+    bool realtimeAffection = true;
+    bool clockToHost = false;
+    bool exclusiveToHost = false;
+    std::uint8_t activeTracks = 0;
+    std::uint8_t playCounterMask = 0;
+    std::uint16_t channels = 0xFFFF;  // bit 0 = channel 1
+    std::array<std::uint8_t, 4> referenceChannel{};
+    std::array<bool, 4> referenceOn{};
+    int clockToHostQuarters = 240;  // quarter ticks per clock-to-host message
+    int clockToHostAccumulated = 0;
+
+    // Play and record.
+    bool playing = false;
+    bool recording = false;
+    bool standby = false;  // recording waits for MIDI Start or Continue
+    std::uint32_t playTick = 0;
+    std::array<Requester, kRequesters> requesters{};
+    int outstanding = -1;  // requester whose request is queued or being answered
+    AnswerParse answer{};
+    bool allEndSent = false;
+    std::uint32_t recordCounter = 0;  // ticks since the last recorded unit
+
+    // Host writes.
+    int paramCommand = -1;  // command whose ACK was read and whose parameter is due
+    Hold hold = Hold::None;
+    int holdTrack = 0;
+    std::array<std::uint8_t, 3> holdBytes{};
+    int holdHave = 0;
+    int holdNeed = 0;
+    bool holdExclusive = false;
+    std::vector<std::uint8_t> holdPiece;  // exclusive bytes not yet sent
+
+    // Metronome phase (runs whenever the clock runs) and the sounding click.
+    std::uint32_t beatTick = 0;  // ticks into the current beat
+    int beatInMeasure = 0;
+    std::uint32_t clickOffIn = 0;  // ticks until the click's note-off
+    bool clickSounding = false;
+    std::uint8_t clickKey = 0;
+
+    std::uint32_t granted = 0;  // MIDI-clock ticks not yet spent
+
+    std::array<std::uint64_t, 32> sounding{};  // play map: bit (channel * 128 + key)
+    std::uint16_t channelsUsed = 0;
+
+    MidiInParse in{};
+    std::vector<std::uint8_t> inExclusive;
+    VirtualMpuCounters counters{};
+};
+
+VirtualMpuState core;
+VirtualMpuOptions options;
+std::mutex coreLock;
+
+int dataCount(std::uint8_t status) {
+    return (status & 0xE0) == 0xC0 ? 1 : 2;
+}
+
+// ---- Output ---------------------------------------------------------------------------------
+
+bool makeRoom(std::size_t bytes) {
+    if (core.output.size() + bytes <= kOutputLimit) return true;
+    ++core.counters.droppedUnits;
+    return false;
+}
+
+void pushUnit(std::span<const std::uint8_t> bytes) {
+    if (!makeRoom(bytes.size())) return;
+    for (std::uint8_t b : bytes) core.output.push_back({b, Tag::None, 0});
+}
+
+void pushUnit(std::initializer_list<std::uint8_t> bytes) {
+    pushUnit(std::span<const std::uint8_t>(bytes.begin(), bytes.size()));
+}
+
+// The card latched one byte: an acknowledge and its reply go right behind the head byte.
+void pushAck(std::uint8_t command, std::initializer_list<std::uint8_t> reply = {}) {
+    auto at = core.output.begin() + (core.output.empty() ? 0 : 1);
+    at = core.output.insert(at, {kAck, Tag::Ack, command});
+    for (std::uint8_t b : reply) at = core.output.insert(at + 1, {b, Tag::None, 0});
+}
+
+void sendMidi(std::span<const std::uint8_t> message) {
+    if (options.out) options.out->send(message, core.playTick);
+}
+
+void sendMidi(std::initializer_list<std::uint8_t> message) {
+    sendMidi(std::span<const std::uint8_t>(message.begin(), message.size()));
+}
+
+// ---- Requests -------------------------------------------------------------------------------
+
+bool requestByteQueued(int requester) {
+    for (const OutByte& o : core.output)
+        if (o.tag == Tag::Request && o.arg == requester) return true;
+    return false;
+}
+
+void removeQueuedRequests() {
+    std::erase_if(core.output, [](const OutByte& o) { return o.tag == Tag::Request; });
+}
+
+// A message hold owns the data port: an unread request would look like message data.
+void withdrawRequest() {
+    int r = core.outstanding;
+    if (r < 0 || core.answer.target == r || !requestByteQueued(r)) return;
+    removeQueuedRequests();
+    core.requesters[static_cast<std::size_t>(r)].wantsRequest = true;
+    core.outstanding = -1;
+}
+
+void issueRequest() {
+    if (!core.playing || core.outstanding >= 0 || core.hold != Hold::None || core.paramCommand >= 0)
+        return;
+    // The conductor first, then tracks 0 to 7.
+    constexpr std::array<int, kRequesters> kOrder{kConductor, 0, 1, 2, 3, 4, 5, 6, 7};
+    for (int r : kOrder) {
+        Requester& q = core.requesters[static_cast<std::size_t>(r)];
+        if (!q.wantsRequest) continue;
+        q.wantsRequest = false;
+        core.outstanding = r;
+        auto byte = static_cast<std::uint8_t>(r == kConductor ? 0xF9 : 0xF0 + r);
+        if (!makeRoom(1)) return;
+        core.output.push_back({byte, Tag::Request, static_cast<std::uint8_t>(r)});
+        return;
+    }
+}
+
+// ---- Play map -------------------------------------------------------------------------------
+
+void markSounding(std::uint8_t channel, std::uint8_t key, bool on) {
+    unsigned bit = channel * 128u + key;
+    std::uint64_t mask = std::uint64_t{1} << (bit % 64);
+    if (on)
+        core.sounding[bit / 64] |= mask;
+    else
+        core.sounding[bit / 64] &= ~mask;
+}
+
+void trackMessageOut(std::span<const std::uint8_t> message) {
+    std::uint8_t status = message[0];
+    std::uint8_t channel = status & 0x0F;
+    core.channelsUsed = static_cast<std::uint16_t>(core.channelsUsed | (1u << channel));
+    int kind = status & 0xF0;
+    if ((kind == 0x80 || kind == 0x90) && message.size() == 3)
+        markSounding(channel, message[1], kind == 0x90 && message[2] > 0);
+    sendMidi(message);
+}
+
+// Notes the tracks left sounding get their note-off; without 0x30 also All Notes Off.
+void silencePlayMap() {
+    for (unsigned bit = 0; bit < 16 * 128; ++bit) {
+        if ((core.sounding[bit / 64] >> (bit % 64) & 1) == 0) continue;
+        sendMidi({static_cast<std::uint8_t>(0x90 | (bit / 128)),
+                  static_cast<std::uint8_t>(bit % 128), 0x00});
+    }
+    core.sounding = {};
+    if (core.allNotesOffAtStop)
+        for (std::uint8_t ch = 0; ch < 16; ++ch)
+            if (core.channelsUsed >> ch & 1)
+                sendMidi({static_cast<std::uint8_t>(0xB0 | ch), 0x7B, 0x00});
+    core.channelsUsed = 0;
+}
+
+// ---- Metronome ------------------------------------------------------------------------------
+
+std::uint32_t beatLength() {
+    std::uint32_t ticks = static_cast<std::uint32_t>(core.clocksPerBeat) *
+                          static_cast<std::uint32_t>(core.timebase) / 24;
+    return ticks == 0 ? 1 : ticks;
+}
+
+TickPeriod currentPeriod() {
+    // Effective tempo = tempo x relative / 64, clamped to 8-250; a relative tempo of 0 would
+    // divide by zero, so it counts as the lowest tempo.
+    std::int64_t scaled = std::int64_t{core.tempo} * core.relativeTempo;
+    if (scaled < 8 * 64) scaled = 8 * 64;
+    if (scaled > 250 * 64) scaled = 250 * 64;
+    return {std::int64_t{60'000'000'000} * 64, scaled * core.timebase};
+}
+
+void clickOff() {
+    MidiOutSink* sink = options.clicks ? options.clicks : options.out;
+    if (sink && core.clickSounding) {
+        const std::uint8_t off[] = {static_cast<std::uint8_t>(0x90 | options.click.channel),
+                                    core.clickKey, 0x00};
+        sink->send(off, core.playTick);
+    }
+    core.clickOffIn = 0;
+    core.clickSounding = false;
+}
+
+void click() {
+    if (core.metronome == Metronome::Off) return;
+    clickOff();
+    bool accent = core.metronome == Metronome::Accented && core.beatInMeasure == 0;
+    const ClickSettings& c = options.click;
+    core.clickKey = accent ? c.accentKey : c.beatKey;
+    const std::uint8_t on[] = {static_cast<std::uint8_t>(0x90 | c.channel), core.clickKey,
+                               accent ? c.accentVelocity : c.beatVelocity};
+    MidiOutSink* sink = options.clicks ? options.clicks : options.out;
+    if (sink) sink->send(on, core.playTick);
+    TickPeriod p = currentPeriod();
+    std::int64_t lengthNanos = std::int64_t{c.lengthMicros} * 1000 * p.denominator;
+    std::int64_t ticks = (lengthNanos + p.numeratorNanos - 1) / p.numeratorNanos;
+    core.clickOffIn = static_cast<std::uint32_t>(ticks < 1 ? 1 : ticks);
+    core.clickSounding = true;
+}
+
+void restartMeasure() {
+    core.beatTick = 0;
+    core.beatInMeasure = 0;
+}
+
+// ---- Play ------------------------------------------------------------------------------------
+
+void checkAllEnd() {
+    if (core.allEndSent) return;
+    for (int r = 0; r < kRequesters; ++r) {
+        const Requester& q = core.requesters[static_cast<std::size_t>(r)];
+        if (q.latched && !q.ended) return;
+    }
+    core.allEndSent = true;
+    pushUnit({0xFC});
+}
+
+void executeParam(std::uint8_t command, std::uint8_t value);
+
+void fire(int r) {
+    Requester& q = core.requesters[static_cast<std::size_t>(r)];
+    PlayItem item = q.item;
+    q.hasItem = false;
+    // The nominal due tick, even for a late answer, so nothing drifts.
+    q.reference = item.due;
+    switch (item.kind) {
+        case ItemKind::Message:
+            trackMessageOut({item.bytes.data(), item.length});
+            break;
+        case ItemKind::MeasureEnd:
+            restartMeasure();
+            break;
+        case ItemKind::DataEnd:
+            q.ended = true;
+            checkAllEnd();
+            return;
+        case ItemKind::Command:
+            if (item.length == 2) executeParam(item.bytes[0], item.bytes[1]);
+            break;
+        case ItemKind::NoOp:
+        case ItemKind::Overflow:
+            break;
+    }
+    q.wantsRequest = true;
+}
+
+void fireDue() {
+    constexpr std::array<int, kRequesters> kOrder{kConductor, 0, 1, 2, 3, 4, 5, 6, 7};
+    for (int r : kOrder) {
+        const Requester& q = core.requesters[static_cast<std::size_t>(r)];
+        if (q.hasItem && q.item.due <= core.playTick) fire(r);
+    }
+}
+
+void clearPlayCounters() {
+    removeQueuedRequests();
+    core.outstanding = -1;
+    core.answer = {};
+    for (int r = 0; r < kRequesters; ++r) {
+        bool active = r == kConductor ? core.conductorOn : (core.activeTracks >> r & 1) != 0;
+        Requester& q = core.requesters[static_cast<std::size_t>(r)];
+        std::uint8_t sendStatus = q.sendStatus;
+        q = {};
+        q.sendStatus = sendStatus;
+        q.latched = active;
+        q.requestAtStart = active;
+    }
+    core.playTick = 0;
+    core.clockToHostAccumulated = 0;
+    core.allEndSent = false;
+    restartMeasure();
+}
+
+bool sendsMidiClock() {
+    return options.sendsMidiClock && core.realtimeOut && core.source != Source::Midi;
+}
+
+void startPlay() {
+    if (core.playing) return;
+    core.playing = true;
+    for (Requester& q : core.requesters) {
+        if (!q.requestAtStart) continue;
+        q.requestAtStart = false;
+        q.wantsRequest = true;
+    }
+    if (sendsMidiClock() && core.playTick % static_cast<std::uint32_t>(core.timebase / 24) == 0)
+        sendMidi({0xF8});
+    if (core.beatTick == 0) click();
+    fireDue();
+    issueRequest();
+}
+
+void stopPlay() {
+    if (!core.playing) return;
+    core.playing = false;
+    silencePlayMap();
+}
+
+void startRecord(bool now) {
+    core.recordCounter = 0;
+    core.recording = now;
+    core.standby = !now;
+}
+
+// The host waits for this data end, so it comes even when recording had already stopped.
+void stopRecord() {
+    pushUnit(
+        {static_cast<std::uint8_t>(core.recordCounter > 0xEF ? 0xEF : core.recordCounter), 0xFC});
+    core.recordCounter = 0;
+    core.recording = false;
+    core.standby = false;
+}
+
+// ---- Answers to requests ----------------------------------------------------------------------
+
+void completeAnswer(ItemKind kind) {
+    int r = core.answer.target;
+    Requester& q = core.requesters[static_cast<std::size_t>(r)];
+    std::uint32_t delta = kind == ItemKind::Overflow ? kOverflowTicks : core.answer.timing;
+    q.item = {kind, q.reference + delta, core.answer.bytes, core.answer.length};
+    q.hasItem = true;
+    core.answer = {};
+    core.outstanding = -1;
+    if (core.playing && q.item.due <= core.playTick) fire(r);
+    issueRequest();
+}
+
+void trackAnswerByte(std::uint8_t b) {
+    AnswerParse& a = core.answer;
+    Requester& q = core.requesters[static_cast<std::size_t>(a.target)];
+    if (a.length == 0) {
+        if (b == 0xF8) return completeAnswer(ItemKind::NoOp);
+        if (b == 0xF9) return completeAnswer(ItemKind::MeasureEnd);
+        if (b == 0xFC) return completeAnswer(ItemKind::DataEnd);
+        if (b >= 0xF0) return completeAnswer(ItemKind::NoOp);
+        if (b >= 0x80) {
+            q.runningStatus = b;
+            a.bytes[0] = b;
+            a.length = 1;
+            a.need = static_cast<std::uint8_t>(dataCount(b));
+            return;
+        }
+        if (q.runningStatus == 0) return completeAnswer(ItemKind::NoOp);
+        a.bytes[0] = q.runningStatus;
+        a.length = 1;
+        a.need = static_cast<std::uint8_t>(dataCount(q.runningStatus));
+    }
+    if (b >= 0x80) return completeAnswer(ItemKind::NoOp);  // a cut message plays nothing
+    a.bytes[a.length++] = b;
+    if (--a.need == 0) completeAnswer(ItemKind::Message);
+}
+
+void conductorAnswerByte(std::uint8_t b) {
+    AnswerParse& a = core.answer;
+    if (a.length == 0) {
+        if (b == 0xF8) return completeAnswer(ItemKind::NoOp);
+        if (b == 0xF9) return completeAnswer(ItemKind::MeasureEnd);
+        if (b == 0xFC) return completeAnswer(ItemKind::DataEnd);
+        a.bytes[0] = b;
+        a.length = 1;
+        if (b >= 0xE0 && b <= 0xEF) return;  // its data byte follows
+        return completeAnswer(ItemKind::Command);
+    }
+    a.bytes[a.length++] = b;
+    completeAnswer(ItemKind::Command);
+}
+
+void answerByte(std::uint8_t b) {
+    AnswerParse& a = core.answer;
+    if (!a.haveTiming) {
+        // 0xF8 (or any other 0xF0-0xFF) in the timing position: 240 ticks pass, nothing plays.
+        if (b >= 0xF0) return completeAnswer(ItemKind::Overflow);
+        a.haveTiming = true;
+        a.timing = b;
+        return;
+    }
+    if (a.target == kConductor)
+        conductorAnswerByte(b);
+    else
+        trackAnswerByte(b);
+}
+
+// ---- Message holds (0xD0-0xD7, 0xDF) ----------------------------------------------------------
+
+void endHold() {
+    core.hold = Hold::None;
+    core.holdHave = 0;
+    core.holdNeed = 0;
+    core.holdExclusive = false;
+    core.holdPiece.clear();
+    issueRequest();
+}
+
+void flushPiece() {
+    if (core.holdPiece.empty()) return;
+    sendMidi(core.holdPiece);
+    core.holdPiece.clear();
+}
+
+void channelHoldByte(std::uint8_t b) {
+    Requester& q = core.requesters[static_cast<std::size_t>(core.holdTrack)];
+    if (core.holdHave == 0) {
+        if (b >= 0x80 && b < 0xF0) {
+            q.sendStatus = b;
+            core.holdBytes[0] = b;
+            core.holdHave = 1;
+            core.holdNeed = dataCount(b);
+            return;
+        }
+        if (b >= 0x80 || q.sendStatus == 0) return endHold();
+        core.holdBytes[0] = q.sendStatus;
+        core.holdHave = 1;
+        core.holdNeed = dataCount(q.sendStatus);
+    }
+    if (b >= 0x80) return endHold();
+    core.holdBytes[static_cast<std::size_t>(core.holdHave++)] = b;
+    if (--core.holdNeed > 0) return;
+    sendMidi({core.holdBytes.data(), static_cast<std::size_t>(core.holdHave)});
+    endHold();
+}
+
+void systemHoldByte(std::uint8_t b) {
+    if (core.holdExclusive) {
+        core.holdPiece.push_back(b);
+        if (b == 0xF7) {
+            flushPiece();
+            return endHold();
+        }
+        if (core.holdPiece.size() >= kPacedPiece) flushPiece();
+        return;
+    }
+    if (core.holdHave == 0) {
+        if (b == 0xF0) {
+            core.holdExclusive = true;
+            core.holdPiece.push_back(b);
+            return;
+        }
+        if (b == 0xF6) {
+            sendMidi({0xF6});
+            return endHold();
+        }
+        if (b != 0xF2 && b != 0xF3) return endHold();
+        core.holdBytes[0] = b;
+        core.holdHave = 1;
+        core.holdNeed = b == 0xF2 ? 2 : 1;
+        return;
+    }
+    if (b >= 0x80) return endHold();
+    core.holdBytes[static_cast<std::size_t>(core.holdHave++)] = b;
+    if (--core.holdNeed > 0) return;
+    sendMidi({core.holdBytes.data(), static_cast<std::size_t>(core.holdHave)});
+    endHold();
+}
+
+// ---- Commands ---------------------------------------------------------------------------------
+
+void executeParam(std::uint8_t command, std::uint8_t value) {
+    switch (command) {
+        case 0xE0:
+            core.tempo = value < 8 ? 8 : value > 250 ? 250 : value;
+            return;
+        case 0xE1:
+            core.relativeTempo = value;
+            return;
+        case 0xE2:
+            core.graduation = value;
+            return;
+        case 0xE4:
+            core.clocksPerBeat = value;
+            return;
+        case 0xE6:
+            core.beatsPerMeasure = value;
+            return;
+        case 0xE7:
+            core.clockToHostQuarters = value == 0 ? 256 : value;
+            return;
+        case 0xEC:
+            core.activeTracks = value;
+            return;
+        case 0xED:
+            core.playCounterMask = value;
+            return;
+        case 0xEE:
+            core.channels = static_cast<std::uint16_t>((core.channels & 0xFF00) | value);
+            return;
+        case 0xEF:
+            core.channels = static_cast<std::uint16_t>((core.channels & 0x00FF) | value << 8);
+            return;
+        default:
+            return;
+    }
+}
+
+// 0x00-0x2B: bits 1-0 real-time byte, bits 3-2 play, bits 5-4 record; effects in that order.
+void transport(std::uint8_t command) {
+    int realtime = command & 3;
+    int play = command >> 2 & 3;
+    int record = command >> 4 & 3;
+    constexpr std::uint8_t kRealtimeBytes[] = {0, 0xFC, 0xFA, 0xFB};
+    if (realtime != 0 && core.realtimeOut) sendMidi({kRealtimeBytes[realtime]});
+    if (play == 1) stopPlay();
+    if (play == 2) startPlay();
+    if (record == 1) stopRecord();
+    if (record == 2) startRecord(realtime >= 2);
+}
+
+// Switch commands 0x86-0x97 in off/on pairs; legend: index (command - 0x86) / 2.
+bool VirtualMpuState::*const kSwitches[] = {
+    &VirtualMpuState::bender,
+    &VirtualMpuState::thru,
+    &VirtualMpuState::dataInStop,
+    &VirtualMpuState::measureEndToHost,
+    &VirtualMpuState::conductorOn,
+    &VirtualMpuState::realtimeAffection,
+    nullptr,  // 0x92/0x93: acknowledged and ignored
+    &VirtualMpuState::clockToHost,
+    &VirtualMpuState::exclusiveToHost,
+};
+
+std::uint8_t playCounter(int track) {
+    const Requester& q = core.requesters[static_cast<std::size_t>(track)];
+    std::uint32_t since = core.playTick - q.reference;
+    return static_cast<std::uint8_t>(since > 0xFF ? 0xFF : since);
+}
+
+bool replyCommand(std::uint8_t c) {
+    if (c >= 0xA0 && c <= 0xA7) {
+        pushAck(c, {playCounter(c - 0xA0)});
+        return true;
+    }
+    switch (c) {
+        case 0xAB: {
+            auto rc =
+                static_cast<std::uint8_t>(core.recordCounter > 0xFF ? 0xFF : core.recordCounter);
+            core.recordCounter = 0;
+            pushAck(c, {rc});
+            return true;
+        }
+        case 0xAC:
+            pushAck(c, {0x15});
+            return true;
+        case 0xAD:
+            pushAck(c, {0x01});
+            return true;
+        case 0xAF:
+            pushAck(c, {core.tempo});
+            return true;
+        default:
+            return false;
+    }
+}
+
+void modeCommand(std::uint8_t c) {
+    switch (c) {
+        case 0x30:
+            core.allNotesOffAtStop = false;
+            return;
+        case 0x32:
+            core.realtimeOut = false;
+            return;
+        case 0x33:
+            core.thru = false;
+            return;
+        case 0x34:
+            core.timingByteInStop = true;
+            return;
+        case 0x35:
+            core.modeToHost = true;
+            return;
+        case 0x37:
+            core.exclusiveThru = true;
+            return;
+        case 0x38:
+            core.commonToHost = true;
+            return;
+        case 0x39:
+            core.realtimeToHost = true;
+            return;
+        case 0x3F:
+            core.uart = true;
+            return;
+        default:
+            return;
+    }
+}
+
+void otherCommand(std::uint8_t c) {
+    if (c >= 0x40 && c <= 0x7F) {
+        core.referenceChannel[static_cast<std::size_t>((c >> 4) - 4)] = c & 0x0F;
+    } else if (c >= 0x80 && c <= 0x82) {
+        constexpr Source kSources[] = {Source::Internal, Source::Fsk, Source::Midi};
+        core.source = kSources[c - 0x80];
+    } else if (c >= 0x83 && c <= 0x85) {
+        constexpr Metronome kModes[] = {Metronome::On, Metronome::Off, Metronome::Accented};
+        core.metronome = kModes[c - 0x83];
+        if (core.metronome == Metronome::Off) clickOff();
+    } else if (c >= 0x86 && c <= 0x97) {
+        bool VirtualMpuState::*flag = kSwitches[(c - 0x86) / 2];
+        bool on = (c & 1) != 0;
+        if (flag == nullptr) return;
+        core.*flag = on;
+        if (flag == &VirtualMpuState::clockToHost && on) {
+            core.clockToHostAccumulated = 0;
+            // One clock at once, so the host's skip-next-clock at start has something to skip.
+            pushUnit({0xFD});
+        }
+    } else if (c >= 0x98 && c <= 0x9F) {
+        core.referenceOn[static_cast<std::size_t>((c - 0x98) / 2)] = (c & 1) != 0;
+    } else if (c == 0xB1) {
+        core.relativeTempo = 0x40;
+    } else if (c == 0xB8) {
+        clearPlayCounters();
+    } else if (c == 0xB9) {
+        silencePlayMap();
+    } else if (c == 0xBA) {
+        core.recordCounter = 0;
+    } else if (c >= 0xC2 && c <= 0xC8) {
+        core.timebase = 48 + 24 * (c - 0xC2);
+    }
+}
+
+void resetCore() {
+    core = {};
+    core.holdPiece.reserve(kPacedPiece);
+    core.inExclusive.reserve(1024);
+}
+
+void writeCommandLocked(std::uint8_t c) {
+    if (core.uart) {
+        if (c == 0xFF) core.uart = false;  // the only command UART mode knows, without an ACK
+        return;
+    }
+    if (c == 0xFF) {
+        resetCore();
+        pushAck(c);
+        return;
+    }
+    if (replyCommand(c)) return;
+    pushAck(c);
+    if (c < 0x30 && (c & 0x0F) < 0x0C)
+        transport(c);
+    else if (c < 0x40)
+        modeCommand(c);
+    else
+        otherCommand(c);
+}
+
+void ackRead(std::uint8_t command) {
+    if (command >= 0xE0 && command <= 0xEF) {
+        core.paramCommand = command;
+        withdrawRequest();
+    } else if (command >= 0xD0 && command <= 0xD7) {
+        core.hold = Hold::ChannelMessage;
+        core.holdTrack = command - 0xD0;
+        withdrawRequest();
+    } else if (command == 0xDF) {
+        core.hold = Hold::SystemMessage;
+        withdrawRequest();
+    }
+}
+
+void writeDataLocked(std::uint8_t b) {
+    if (core.uart) return sendMidi({b});
+    if (core.paramCommand >= 0) {
+        auto command = static_cast<std::uint8_t>(core.paramCommand);
+        core.paramCommand = -1;
+        executeParam(command, b);
+        return issueRequest();
+    }
+    if (core.hold == Hold::ChannelMessage) return channelHoldByte(b);
+    if (core.hold == Hold::SystemMessage) return systemHoldByte(b);
+    if (core.answer.target >= 0) return answerByte(b);
+    ++core.counters.droppedDataWrites;
+}
+
+// ---- Ticks ------------------------------------------------------------------------------------
+
+bool clockRuns() {
+    return core.playing || core.recording || core.clockToHost || core.metronome != Metronome::Off;
+}
+
+void metronomeTick() {
+    if (++core.beatTick < beatLength()) return;
+    core.beatTick = 0;
+    int beats = core.beatsPerMeasure == 0 ? 1 : core.beatsPerMeasure;
+    core.beatInMeasure = (core.beatInMeasure + 1) % beats;
+    if (core.beatInMeasure == 0 && core.recording && core.measureEndToHost) {
+        pushUnit({static_cast<std::uint8_t>(core.recordCounter > 0xEF ? 0xEF : core.recordCounter),
+                  0xF9});
+        core.recordCounter = 0;
+    }
+    click();
+}
+
+void advanceOne() {
+    if (core.clickSounding && --core.clickOffIn == 0) clickOff();
+    if (core.playing) {
+        ++core.playTick;
+        if (sendsMidiClock() && core.playTick % static_cast<std::uint32_t>(core.timebase / 24) == 0)
+            sendMidi({0xF8});
+        fireDue();
+        issueRequest();
+    }
+    metronomeTick();
+    if (core.recording && ++core.recordCounter >= kOverflowTicks) {
+        pushUnit({0xF8});
+        core.recordCounter = 0;
+    }
+    if (core.clockToHost) {
+        core.clockToHostAccumulated += 4;
+        while (core.clockToHostAccumulated >= core.clockToHostQuarters) {
+            core.clockToHostAccumulated -= core.clockToHostQuarters;
+            pushUnit({0xFD});
+        }
+    }
+}
+
+// ---- MIDI In ----------------------------------------------------------------------------------
+
+void realtimeIn(std::uint8_t b) {
+    if (b == 0xF8) {
+        if (core.source == Source::Midi)
+            core.granted += static_cast<std::uint32_t>(core.timebase / 24);
+        return;
+    }
+    if (b != 0xFA && b != 0xFB && b != 0xFC) return;  // F9 FD FE FF: never to the host
+    if (core.realtimeToHost) pushUnit({0xFF, b});
+    if (!core.realtimeAffection) return;
+    if (b == 0xFC) {
+        stopPlay();
+        if (core.recording || core.standby) stopRecord();
+        return;
+    }
+    if (b == 0xFA) clearPlayCounters();
+    if (core.standby) startRecord(true);
+    startPlay();
+}
+
+void commonIn(std::span<const std::uint8_t> message) {
+    if (message[0] == 0xF1) return;
+    if (core.commonToHost) {
+        std::array<std::uint8_t, 4> unit{0xFF};
+        for (std::size_t i = 0; i < message.size(); ++i) unit[i + 1] = message[i];
+        pushUnit({unit.data(), message.size() + 1});
+    }
+    if (message[0] == 0xF2 && !core.playing) clearPlayCounters();
+}
+
+bool passesBenderRule(std::span<const std::uint8_t> m) {
+    int kind = m[0] & 0xF0;
+    if (kind == 0xB0 && m[1] >= 120) return core.modeToHost;
+    if (core.bender) return true;
+    return !(kind == 0xA0 || kind == 0xD0 || kind == 0xE0 || (kind == 0xB0 && m[1] < 64));
+}
+
+void channelIn(std::span<const std::uint8_t> m, std::uint32_t ticksAgo) {
+    if (core.thru) sendMidi(m);
+    if ((core.channels >> (m[0] & 0x0F) & 1) == 0 || !passesBenderRule(m)) return;
+    std::array<std::uint8_t, 4> unit{};
+    if (core.recording) {
+        std::uint32_t rc = core.recordCounter > ticksAgo ? core.recordCounter - ticksAgo : 0;
+        unit[0] = static_cast<std::uint8_t>(rc > 0xEF ? 0xEF : rc);
+        core.recordCounter = ticksAgo < core.recordCounter ? ticksAgo : core.recordCounter;
+    } else if (!core.dataInStop) {
+        return;
+    }
+    bool timed = core.recording || core.timingByteInStop;
+    std::size_t at = timed ? 1 : 0;
+    for (std::uint8_t b : m) unit[at++] = b;
+    pushUnit({unit.data(), at});
+}
+
+void exclusiveEnd() {
+    if (core.exclusiveToHost && makeRoom(core.inExclusive.size() + 1)) {
+        core.output.push_back({0xFF, Tag::None, 0});
+        for (std::uint8_t b : core.inExclusive) core.output.push_back({b, Tag::None, 0});
+    }
+    if (core.exclusiveThru) sendMidi(core.inExclusive);
+    core.inExclusive.clear();
+    core.in.inExclusive = false;
+}
+
+void statusIn(std::uint8_t b) {
+    MidiInParse& in = core.in;
+    in.common = 0;
+    in.have = 0;
+    if (b == 0xF0) {
+        in.status = 0;
+        in.inExclusive = true;
+        core.inExclusive.assign(1, 0xF0);
+    } else if (b < 0xF0) {
+        in.status = b;
+        in.need = dataCount(b);
+    } else if (b == 0xF1 || b == 0xF2 || b == 0xF3) {
+        in.status = 0;
+        in.common = b;
+        in.bytes[0] = b;
+        in.have = 1;
+        in.need = b == 0xF2 ? 2 : 1;
+    } else if (b == 0xF6) {
+        in.status = 0;
+        const std::uint8_t tune[] = {0xF6};
+        commonIn(tune);
+    }
+}
+
+void dataIn(std::uint8_t b, std::uint32_t ticksAgo) {
+    MidiInParse& in = core.in;
+    if (in.common != 0) {
+        in.bytes[static_cast<std::size_t>(in.have++)] = b;
+        if (--in.need > 0) return;
+        commonIn({in.bytes.data(), static_cast<std::size_t>(in.have)});
+        in.common = 0;
+        in.have = 0;
+        return;
+    }
+    if (in.status == 0) return;
+    if (in.have == 0) {
+        in.bytes[0] = in.status;
+        in.have = 1;
+        in.need = dataCount(in.status);
+    }
+    in.bytes[static_cast<std::size_t>(in.have++)] = b;
+    if (--in.need > 0) return;
+    channelIn({in.bytes.data(), static_cast<std::size_t>(in.have)}, ticksAgo);
+    in.have = 0;
+}
+
+void midiInByte(std::uint8_t b, std::uint32_t ticksAgo) {
+    if (core.uart) return pushUnit({b});
+    if (b >= 0xF8) return realtimeIn(b);
+    if (core.in.inExclusive) {
+        if (b < 0x80) {
+            if (core.inExclusive.size() < kExclusiveLimit)
+                core.inExclusive.push_back(b);
+            else
+                core.in.inExclusive = false;  // too long to hand over whole: dropped
+            return;
+        }
+        if (b == 0xF7) {
+            core.inExclusive.push_back(b);
+            return exclusiveEnd();
+        }
+        // Cut by a status byte: the unit is incomplete and goes nowhere.
+        core.in.inExclusive = false;
+        core.inExclusive.clear();
+    }
+    if (b >= 0x80)
+        statusIn(b);
+    else
+        dataIn(b, ticksAgo);
+}
+
+void resetVirtualMpuState() {
+    std::lock_guard hold(coreLock);
+    resetCore();
+}
+TRAM_REGISTER_RESET(1000, resetVirtualMpuState);
+
+}  // namespace
+
+// ---- Public entry points: each takes the core lock ------------------------------------------
+
+void configureVirtualMpu(const VirtualMpuOptions& o) {
+    std::lock_guard hold(coreLock);
+    options = o;
+}
+
+void resetVirtualMpu() {
+    resetVirtualMpuState();
+}
+
+std::uint8_t vmpuReadStatus() {
+    std::lock_guard hold(coreLock);
+    // DRR (0x40) is never set: the interface takes every byte at once.
+    return static_cast<std::uint8_t>(0x3F | (core.output.empty() ? 0x80 : 0x00));
+}
+
+std::uint8_t vmpuReadData() {
+    std::lock_guard hold(coreLock);
+    if (core.output.empty()) return core.lastRead;
+    OutByte o = core.output.front();
+    core.output.pop_front();
+    core.lastRead = o.byte;
+    if (o.tag == Tag::Ack) ackRead(o.arg);
+    if (o.tag == Tag::Request) core.answer = {o.arg};
+    return o.byte;
+}
+
+void vmpuWriteData(std::uint8_t byte) {
+    std::lock_guard hold(coreLock);
+    writeDataLocked(byte);
+}
+
+void vmpuWriteCommand(std::uint8_t command) {
+    std::lock_guard hold(coreLock);
+    writeCommandLocked(command);
+}
+
+bool vmpuHasOutput() {
+    std::lock_guard hold(coreLock);
+    return !core.output.empty();
+}
+
+void vmpuAdvanceTicks(std::uint32_t ticks) {
+    std::lock_guard hold(coreLock);
+    for (std::uint32_t i = 0; i < ticks; ++i) {
+        if (core.source == Source::Midi) {
+            if (core.granted == 0) break;
+            --core.granted;
+        }
+        // Paced exclusive bytes written during the last tick leave as one piece.
+        if (core.holdExclusive) flushPiece();
+        if (clockRuns()) advanceOne();
+    }
+}
+
+bool vmpuClockRunning() {
+    std::lock_guard hold(coreLock);
+    return clockRuns();
+}
+
+bool vmpuFollowsMidiClock() {
+    std::lock_guard hold(coreLock);
+    return core.source == Source::Midi;
+}
+
+std::uint32_t vmpuGrantedTicks() {
+    std::lock_guard hold(coreLock);
+    return core.granted;
+}
+
+TickPeriod vmpuTickPeriod() {
+    std::lock_guard hold(coreLock);
+    return currentPeriod();
+}
+
+void vmpuMidiIn(std::span<const std::uint8_t> bytes, std::uint32_t ticksAgo) {
+    std::lock_guard hold(coreLock);
+    for (std::uint8_t b : bytes) midiInByte(b, ticksAgo);
+}
+
+VirtualMpuCounters vmpuCounters() {
+    std::lock_guard hold(coreLock);
+    return core.counters;
+}
+
+}  // namespace tram::platform
