@@ -314,6 +314,8 @@ void setTempoOffsetsFromFile(std::uint8_t current, std::span<const std::uint8_t,
         return;
     std::copy(values.begin(), values.end(), offsets().begin());
     if (current < kTempoOffsetCount) store::trackTable.tempoOffsetIndex = current;
+    // The driver keeps the relative tempo it sends again after an interface reset.
+    midi::mpuSetRelativeTempo(currentTempoOffsetValue());
     requestStatusRefresh();
 }
 
