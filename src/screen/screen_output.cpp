@@ -6,6 +6,8 @@
 #include <vector>
 
 #include "platform/state_reset.h"
+#include "platform/term_session.h"
+#include "screen/mouse.h"
 #include "screen/window.h"
 
 namespace tram::screen {
@@ -137,7 +139,8 @@ Window* initScreen() {
 Window* initScreenWith(const TermChoice& choice) {
     FrameSink sink = screenOutput.sink;
     screenOutput = {};
-    screenOutput.sink = sink;
+    screenOutput.sink = sink ? sink : platform::writeFrame;
+    platform::setRepaintHandler(repaintScreen);
     auto& s = screenOutput;
     s.choice = choice;
     s.colourMap = choice.isColour ? colourSchemeMap : monochromeSchemeMap;
@@ -172,6 +175,7 @@ Window* initScreenWith(const TermChoice& choice) {
         refreshWindow(root);
     }
     endFrame();
+    initMouse();
     return root;
 }
 
@@ -186,6 +190,7 @@ void leaveScreen() {
     placeCursor(0, screenOutput.rows - 2);
     showCursor();
     endFrame();
+    hideMouse();
 }
 
 void writeRowSpan(const Cell* cells, int row, int column, int count) {
@@ -260,11 +265,6 @@ void popCursor() {
 void ensure25Lines() {}
 void set43Lines() {}
 void set50Lines() {}
-
-void ringTerminalBell() {
-    screenOutput.pending += '\a';
-    flushIfOutsideFrame();
-}
 
 void setFrameSink(FrameSink sink) {
     screenOutput.sink = sink;

@@ -66,7 +66,8 @@ TermChoice parseTermWords(std::optional<std::string_view> value);
 TermChoice termChoiceFromEnvironment();
 
 // Chooses from the environment, sets everything up and returns the root window,
-// or none when the window cannot be made.
+// or none when the window cannot be made. Frames go to the terminal session
+// unless a sink was set before; the session's repaint comes back to repaintScreen.
 Window* initScreen();
 Window* initScreenWith(const TermChoice& choice);
 void leaveScreen();
@@ -91,9 +92,6 @@ void popCursor();
 void ensure25Lines();
 void set43Lines();
 void set50Lines();
-
-// The terminal bell, sent in order with the frame it belongs to.
-void ringTerminalBell();
 
 void setFrameSink(FrameSink sink);
 void beginFrame();

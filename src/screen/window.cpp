@@ -7,7 +7,9 @@
 #include <new>
 
 #include "platform/state_reset.h"
+#include "screen/mouse.h"
 #include "screen/screen_output.h"
+#include "screen/sound.h"
 #include "store/heapmem.h"
 
 namespace tram::screen {
@@ -97,7 +99,7 @@ void storeChar(Window* w, std::uint8_t character) {
 void writeOne(Window* w, std::uint8_t c) {
     switch (c) {
         case 7:
-            ringTerminalBell();
+            beep();
             break;
         case 8:
             backspace(w);
@@ -447,6 +449,7 @@ bool frameAround(Window* window, const Window* subWindow, char style, std::uint8
 
 bool refreshWindow(Window* window) {
     beginFrame();
+    hideMouse();
     const int width = windowColumns(window);
     if (!hasSubWindows(window)) {
         for (int r = 0; r < windowRows(window); ++r)
@@ -461,6 +464,7 @@ bool refreshWindow(Window* window) {
                          row, window->originColumn, width);
         }
     }
+    showMouse();
     if (!(window->flags & kWindowNoCursor))
         placeCursor(window->originColumn + window->cursorColumn,
                     window->originRow + window->cursorRow);
@@ -472,9 +476,11 @@ bool redrawScreen() {
     if (!windows.topLevel) return false;
     composeOldestFirst(windows.topLevel);
     beginFrame();
+    hideMouse();
     for (int row = 0; row < screenOutput.rows; ++row)
         writeRowSpan(&screenOutput.image[static_cast<std::size_t>(row * platform::kScreenColumns)],
                      row, 0, screenOutput.columns);
+    showMouse();
     endFrame();
     return true;
 }

@@ -4,6 +4,7 @@
 
 #include <cstdlib>
 
+#include "platform/term_session.h"
 #include "screen/window.h"
 #include "support/headless_screen.h"
 
@@ -189,10 +190,12 @@ TEST_F(ScreenOutput, SetCursorPositionStaysOnTheScreen) {
     EXPECT_EQ(screenOutput.cursor.column, 79);
 }
 
-TEST_F(ScreenOutput, BellGoesOutWithTheFrame) {
-    writeText(windows.root, "\a");
-    EXPECT_EQ(headlessTerminal().bells, 1);
-    EXPECT_EQ(windows.root->cursorColumn, 0);
+TEST_F(ScreenOutput, BellCharacterBeepsWithoutMovingTheCursor) {
+    const int before = platform::bellCount();
+    writeText(windows.root, "a\ab");
+    EXPECT_EQ(platform::bellCount(), before + 1);
+    EXPECT_EQ(windows.root->cursorColumn, 2);
+    EXPECT_EQ(windows.root->rows[0][1].character, 'b');
 }
 
 TEST_F(ScreenOutput, LeavingClearsTheLastRowAndShowsTheCursor) {
