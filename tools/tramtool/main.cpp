@@ -1,0 +1,127 @@
+// tramtool: reads work files through the program's own reader, for people and
+// scripts. info shows a summary, dump a diff-able text of every chunk and
+// event, check tells whether the program would load the file.
+// Exit codes: 0 done, 1 wrong use, 2 the file cannot be opened or loaded.
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <string_view>
+
+#include "platform/state_reset.h"
+#include "workfile/byte_stream.h"
+#include "workfile/load_song.h"
+#include "workfile/song_summary.h"
+#include "workfile/work_file_dump.h"
+#include "workfile/work_file_writer.h"
+
+namespace {
+
+using namespace tram;
+
+constexpr int kUsageError = 1;
+constexpr int kNotLoaded = 2;
+
+int usage() {
+    std::fputs(
+        "usage: tramtool info FILE    summary of a work file\n"
+        "       tramtool dump FILE    every chunk and event, one line each\n"
+        "       tramtool check FILE   exit 0 when the file loads, 2 when not\n",
+        stderr);
+    return kUsageError;
+}
+
+// Owns the open file for one command.
+class OpenFile {
+  public:
+    explicit OpenFile(const char* path) : file_(std::fopen(path, "rb")) {}
+    ~OpenFile() {
+        if (file_ != nullptr) std::fclose(file_);
+    }
+    OpenFile(const OpenFile&) = delete;
+    OpenFile& operator=(const OpenFile&) = delete;
+    std::FILE* get() const { return file_; }
+
+  private:
+    std::FILE* file_;
+};
+
+void printMessage(std::string_view main, std::string_view detail) {
+    std::string line(main);
+    if (!detail.empty()) line += std::string(": ") + std::string(detail);
+    std::fprintf(stderr, "%s\n", line.c_str());
+}
+
+int cannotOpen(const char* path) {
+    printMessage("Cannot open file", path);
+    return kNotLoaded;
+}
+
+// Loads the file into the song; prints the reason and gives false when it does not load.
+bool load(std::FILE* file, const char* path, workfile::LoadOutcome& outcome) {
+    workfile::FileSource source(file);
+    outcome = workfile::loadSong(source, path);
+    if (outcome.code == workfile::LoadCode::Loaded) return true;
+    auto message = workfile::loadFailureMessage(outcome);
+    printMessage(message.main, message.detail);
+    return false;
+}
+
+int runCheck(const char* path) {
+    OpenFile file(path);
+    if (file.get() == nullptr) return cannotOpen(path);
+    workfile::LoadOutcome outcome;
+    if (!load(file.get(), path, outcome)) return kNotLoaded;
+    for (const auto& notice : outcome.notices) printMessage(notice.main, notice.detail);
+    return 0;
+}
+
+int runInfo(const char* path) {
+    OpenFile file(path);
+    if (file.get() == nullptr) return cannotOpen(path);
+    workfile::LoadOutcome outcome;
+    if (!load(file.get(), path, outcome)) return kNotLoaded;
+    std::fputs(workfile::songSummary(outcome.format).c_str(), stdout);
+    return 0;
+}
+
+int printDump(workfile::ByteSource& source) {
+    workfile::DumpResult dump = workfile::dumpWorkFile(source);
+    std::fputs(dump.text.c_str(), stdout);
+    if (dump.code == workfile::LoadCode::Loaded) return 0;
+    workfile::LoadOutcome failed;
+    failed.code = dump.code;
+    failed.detail = dump.detail;
+    auto message = workfile::loadFailureMessage(failed);
+    printMessage(message.main, message.detail);
+    return kNotLoaded;
+}
+
+int runDump(const char* path) {
+    OpenFile file(path);
+    if (file.get() == nullptr) return cannotOpen(path);
+    workfile::FileSource source(file.get());
+    workfile::DumpResult probe = workfile::dumpWorkFile(source);
+    if (probe.code != workfile::LoadCode::NotThisFormat) {
+        source.seek(0);
+        return printDump(source);
+    }
+    // An older release: translate it and dump the song as this program writes it.
+    workfile::LoadOutcome outcome;
+    if (!load(file.get(), path, outcome)) return kNotLoaded;
+    std::printf("translated from %s\n", std::string(workfile::formatName(outcome.format)).c_str());
+    auto bytes = workfile::songBytes();
+    workfile::SpanSource written(bytes);
+    return printDump(written);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc != 3) return usage();
+    tram::resetAllState();  // a fresh heap and a new song
+    std::string_view command = argv[1];
+    if (command == "info") return runInfo(argv[2]);
+    if (command == "dump") return runDump(argv[2]);
+    if (command == "check") return runCheck(argv[2]);
+    return usage();
+}
