@@ -702,8 +702,11 @@ void otherCommand(std::uint8_t c) {
         core.source = kSources[c - 0x80];
     } else if (c >= 0x83 && c <= 0x85) {
         constexpr Metronome kModes[] = {Metronome::On, Metronome::Off, Metronome::Accented};
+        bool wasOff = core.metronome == Metronome::Off;
         core.metronome = kModes[c - 0x83];
         if (core.metronome == Metronome::Off) clickOff();
+        // Turned on at a beat's start: that beat is heard now, not one beat later.
+        if (wasOff && core.beatTick == 0) click();
     } else if (c >= 0x86 && c <= 0x97) {
         bool VirtualMpuState::*flag = kSwitches[(c - 0x86) / 2];
         bool on = (c & 1) != 0;

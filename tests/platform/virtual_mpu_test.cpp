@@ -1,0 +1,453 @@
+// The virtual interface at the byte level, driven as a scripted host would drive the card:
+// port operations, the manual clock and MIDI input, no driver in between.
+#include "platform/virtual_mpu.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <initializer_list>
+#include <vector>
+
+#include "support/test_state.h"
+
+namespace tram::platform {
+namespace {
+
+using Bytes = std::vector<std::uint8_t>;
+
+struct Sent {
+    Bytes bytes;
+    std::uint32_t tick;
+    bool operator==(const Sent&) const = default;
+};
+
+class CaptureSink final : public MidiOutSink {
+  public:
+    void send(std::span<const std::uint8_t> message, std::uint32_t tick) override {
+        sent.push_back({Bytes(message.begin(), message.end()), tick});
+    }
+    std::vector<Sent> sent;
+};
+
+class VirtualMpu : public test::StateTest {
+  protected:
+    void SetUp() override {
+        StateTest::SetUp();
+        VirtualMpuOptions options;
+        options.out = &sink;
+        configureVirtualMpu(options);
+        resetVirtualMpu();
+    }
+    void TearDown() override {
+        configureVirtualMpu({});
+        StateTest::TearDown();
+    }
+
+    static Bytes readAll() {
+        Bytes got;
+        while ((vmpuReadStatus() & 0x80) == 0) got.push_back(vmpuReadData());
+        return got;
+    }
+    // A command, its acknowledge read, then its data bytes: what the driver does.
+    static Bytes command(std::uint8_t c, std::initializer_list<std::uint8_t> data = {}) {
+        vmpuWriteCommand(c);
+        Bytes got = readAll();
+        for (std::uint8_t d : data) vmpuWriteData(d);
+        return got;
+    }
+    static void write(std::initializer_list<std::uint8_t> bytes) {
+        for (std::uint8_t b : bytes) vmpuWriteData(b);
+    }
+    static Bytes midiIn(std::initializer_list<std::uint8_t> bytes) {
+        vmpuMidiIn(Bytes(bytes));
+        return readAll();
+    }
+    // Starts play of track 0 (conductor off): returns what the host reads after the start.
+    static Bytes startTrackZero() {
+        command(0xEC, {0x01});
+        command(0x8E);
+        command(0xB8);
+        return command(0x0A);
+    }
+
+    CaptureSink sink;
+};
+
+TEST_F(VirtualMpu, ResetAnswersAcknowledgeAndStatusShowsWaitingByte) {
+    EXPECT_EQ(vmpuReadStatus(), 0xBF);
+    vmpuWriteCommand(0xFF);
+    EXPECT_EQ(vmpuReadStatus(), 0x3F);
+    EXPECT_EQ(vmpuReadData(), 0xFE);
+    EXPECT_EQ(vmpuReadStatus(), 0xBF);
+    // Nothing waiting: the previous byte again, with no side effect.
+    EXPECT_EQ(vmpuReadData(), 0xFE);
+    EXPECT_EQ(vmpuReadStatus(), 0xBF);
+}
+
+TEST_F(VirtualMpu, ReplyCommands) {
+    struct Case {
+        const char* label;
+        std::uint8_t command;
+        Bytes reply;
+    };
+    const Case cases[] = {
+        {"version", 0xAC, {0xFE, 0x15}},
+        {"revision", 0xAD, {0xFE, 0x01}},
+        {"tempo after reset", 0xAF, {0xFE, 100}},
+        {"unknown command is acknowledged", 0xF5, {0xFE}},
+    };
+    for (const Case& c : cases) EXPECT_EQ(command(c.command), c.reply) << c.label;
+}
+
+TEST_F(VirtualMpu, StartPlaySendsMidiStartAtTickZeroThenRequestsTrack) {
+    Bytes host = startTrackZero();
+    EXPECT_EQ(host, (Bytes{0xFE, 0xF0}));
+    ASSERT_FALSE(sink.sent.empty());
+    EXPECT_EQ(sink.sent[0], (Sent{{0xFA}, 0}));
+}
+
+TEST_F(VirtualMpu, NoteAnswersPlayAtTheirTicksThenAllEnd) {
+    startTrackZero();
+    sink.sent.clear();
+    write({0x00, 0x90, 0x3C, 0x64});
+    EXPECT_EQ(readAll(), Bytes{0xF0});
+    write({0x78, 0x3C, 0x00});  // running status
+    for (int t = 0; t < 120; ++t) {
+        vmpuAdvanceTicks(1);
+        if (t < 119) {
+            EXPECT_EQ(readAll(), Bytes{}) << "tick " << t + 1;
+        }
+    }
+    EXPECT_EQ(readAll(), Bytes{0xF0});
+    write({0x00, 0xFC});
+    EXPECT_EQ(readAll(), Bytes{0xFC});
+    std::vector<Sent> notes;
+    for (const Sent& s : sink.sent)
+        if (s.bytes.size() == 3) notes.push_back(s);
+    EXPECT_EQ(notes, (std::vector<Sent>{{{0x90, 0x3C, 0x64}, 0}, {{0x90, 0x3C, 0x00}, 120}}));
+}
+
+TEST_F(VirtualMpu, OverflowAnswerWaits240Ticks) {
+    startTrackZero();
+    write({0xF8});  // a 300-tick gap: 240 first
+    EXPECT_EQ(readAll(), Bytes{});
+    vmpuAdvanceTicks(240);
+    EXPECT_EQ(readAll(), Bytes{0xF0});
+    sink.sent.clear();
+    write({0x3C, 0x90, 0x40, 0x50});
+    vmpuAdvanceTicks(59);
+    EXPECT_TRUE(sink.sent.empty() || sink.sent.back().bytes.size() != 3);
+    vmpuAdvanceTicks(1);
+    ASSERT_FALSE(sink.sent.empty());
+    EXPECT_EQ(sink.sent.back(), (Sent{{0x90, 0x40, 0x50}, 300}));
+}
+
+TEST_F(VirtualMpu, LateAnswerKeepsNominalReference) {
+    startTrackZero();
+    vmpuAdvanceTicks(10);  // the request at tick 0 goes unanswered for 10 ticks
+    sink.sent.clear();
+    auto notes = [&] {
+        std::vector<Sent> n;
+        for (const Sent& s : sink.sent)
+            if (s.bytes.size() == 3) n.push_back(s);
+        return n;
+    };
+    write({0x05, 0x90, 0x3C, 0x64});  // due at 5: played at once
+    ASSERT_EQ(notes().size(), 1u);
+    EXPECT_EQ(notes()[0].tick, 10u);
+    EXPECT_EQ(readAll(), Bytes{0xF0});
+    write({0x0A, 0x3C, 0x00});  // due at 5 + 10 = 15, not 20
+    vmpuAdvanceTicks(5);
+    ASSERT_EQ(notes().size(), 2u);
+    EXPECT_EQ(notes()[1], (Sent{{0x90, 0x3C, 0x00}, 15}));
+}
+
+TEST_F(VirtualMpu, ClockToHostIntervals) {
+    struct Case {
+        const char* label;
+        std::uint8_t value;
+        std::uint32_t ticks;
+        std::vector<std::uint32_t> fdTicks;  // ticks at which an FD arrives
+    };
+    const Case cases[] = {
+        {"04: every tick", 0x04, 3, {1, 2, 3}},
+        {"00: every 64 ticks", 0x00, 130, {64, 128}},
+        {"05: 1.25 ticks, spread 2,1,1,1", 0x05, 10, {2, 3, 4, 5, 7, 8, 9, 10}},
+    };
+    for (const Case& c : cases) {
+        resetVirtualMpu();
+        command(0xE7, {c.value});
+        EXPECT_EQ(command(0x95), (Bytes{0xFE, 0xFD})) << c.label << ": one at once";
+        std::vector<std::uint32_t> at;
+        for (std::uint32_t t = 1; t <= c.ticks; ++t) {
+            vmpuAdvanceTicks(1);
+            for (std::uint8_t b : readAll())
+                if (b == 0xFD) at.push_back(t);
+        }
+        EXPECT_EQ(at, c.fdTicks) << c.label;
+    }
+}
+
+TEST_F(VirtualMpu, RecordingStampsAndMarks) {
+    EXPECT_EQ(command(0x22), Bytes{0xFE});
+    EXPECT_EQ(sink.sent.at(0).bytes, Bytes{0xFA});
+    vmpuAdvanceTicks(30);
+    EXPECT_EQ(midiIn({0x90, 0x3C, 0x64}), (Bytes{0x1E, 0x90, 0x3C, 0x64}));
+    vmpuAdvanceTicks(239);
+    EXPECT_EQ(readAll(), Bytes{});
+    vmpuAdvanceTicks(1);
+    EXPECT_EQ(readAll(), Bytes{0xF8});
+    vmpuAdvanceTicks(7);
+    EXPECT_EQ(command(0x15), (Bytes{0xFE, 0x07, 0xFC}));
+    // Stop record again: the data end still comes, so the host's wait always ends.
+    EXPECT_EQ(command(0x11), (Bytes{0xFE, 0x00, 0xFC}));
+}
+
+TEST_F(VirtualMpu, StopModeData) {
+    struct Case {
+        const char* label;
+        bool timingByte;
+        Bytes expected;
+    };
+    const Case cases[] = {
+        {"with 34: zero timing byte", true, {0x00, 0x90, 0x3C, 0x64}},
+        {"without 34: the bare message", false, {0x90, 0x3C, 0x64}},
+    };
+    for (const Case& c : cases) {
+        resetVirtualMpu();
+        EXPECT_EQ(midiIn({0x90, 0x3C, 0x64}), Bytes{}) << c.label << ": no 8B, nothing";
+        if (c.timingByte) command(0x34);
+        command(0x8B);
+        vmpuAdvanceTicks(50);
+        EXPECT_EQ(midiIn({0x90, 0x3C, 0x64}), c.expected) << c.label;
+    }
+}
+
+TEST_F(VirtualMpu, MidiClockGrantsTicks) {
+    command(0x82);
+    command(0xEC, {0x01});
+    command(0x8E);
+    command(0xB8);
+    command(0x0A);
+    write({0x78, 0x90, 0x3C, 0x64});  // due at 120
+    std::vector<std::uint8_t> clocks(23, 0xF8);
+    vmpuMidiIn(clocks);
+    vmpuAdvanceTicks(1000);  // never runs ahead of the granted ticks
+    EXPECT_EQ(vmpuGrantedTicks(), 0u);
+    auto notes = [&] {
+        int n = 0;
+        for (const Sent& s : sink.sent) n += s.bytes.size() == 3 ? 1 : 0;
+        return n;
+    };
+    EXPECT_EQ(notes(), 0);
+    vmpuMidiIn(Bytes{0xF8});
+    vmpuAdvanceTicks(5);
+    ASSERT_EQ(notes(), 1);
+    EXPECT_EQ(sink.sent.back().tick, 120u);
+}
+
+TEST_F(VirtualMpu, IncomingStartReachesHostAheadOfRequests) {
+    command(0x39);
+    command(0xEC, {0x01});
+    command(0x8E);
+    EXPECT_EQ(midiIn({0xFA}), (Bytes{0xFF, 0xFA, 0xF0}));
+}
+
+TEST_F(VirtualMpu, AcknowledgeGoesBehindTheHeadByte) {
+    command(0xE7, {0x04});
+    command(0x95);
+    vmpuAdvanceTicks(2);  // two FD waiting
+    EXPECT_EQ(command(0xAC), (Bytes{0xFD, 0xFE, 0x15, 0xFD}));
+}
+
+TEST_F(VirtualMpu, RecordDataEndGoesToTheTail) {
+    command(0x22);
+    vmpuAdvanceTicks(3);
+    vmpuMidiIn(Bytes{0x90, 0x3C, 0x64});
+    vmpuAdvanceTicks(2);
+    vmpuMidiIn(Bytes{0x80, 0x3C, 0x40});
+    EXPECT_EQ(command(0x15),
+              (Bytes{0x03, 0xFE, 0x90, 0x3C, 0x64, 0x02, 0x80, 0x3C, 0x40, 0x00, 0xFC}));
+}
+
+TEST_F(VirtualMpu, SystemMessageHoldWithdrawsTheUnreadRequest) {
+    command(0x34);
+    command(0x8B);
+    startTrackZero();
+    midiIn({});
+    vmpuMidiIn(Bytes{0x90, 0x3C, 0x64});  // a stop-mode unit waits at the head
+    write({0x00, 0x90, 0x3C, 0x64});      // answered; the next request F0 waits behind it
+    vmpuWriteCommand(0xDF);
+    EXPECT_EQ(readAll(), (Bytes{0x00, 0xFE, 0x90, 0x3C, 0x64})) << "the request was withdrawn";
+    sink.sent.clear();
+    write({0xF0, 0x41, 0x10, 0xF7});
+    EXPECT_EQ(sink.sent, (std::vector<Sent>{{{0xF0, 0x41, 0x10, 0xF7}, 0}}));
+    EXPECT_EQ(readAll(), Bytes{0xF0}) << "re-queued once the message is complete";
+}
+
+TEST_F(VirtualMpu, RequestReadAheadOfTheAcknowledgeStaysARequest) {
+    startTrackZero();
+    write({0x00, 0x90, 0x3C, 0x64});
+    vmpuWriteCommand(0xDF);
+    EXPECT_EQ(readAll(), (Bytes{0xF0, 0xFE}));
+    sink.sent.clear();
+    write({0xF0, 0x41, 0xF7});  // message data: the hold comes first
+    write({0x00, 0x3C, 0x00});  // then the answer
+    EXPECT_EQ(sink.sent, (std::vector<Sent>{{{0xF0, 0x41, 0xF7}, 0}, {{0x90, 0x3C, 0x00}, 0}}));
+}
+
+TEST_F(VirtualMpu, ChannelMessageHoldUsesItsTracksRunningStatus) {
+    command(0xD0, {0x91, 0x40, 0x7F});
+    command(0xD0, {0x41, 0x7F});
+    EXPECT_EQ(sink.sent, (std::vector<Sent>{{{0x91, 0x40, 0x7F}, 0}, {{0x91, 0x41, 0x7F}, 0}}));
+}
+
+TEST_F(VirtualMpu, RequestsConductorFirstThenTracksInOrder) {
+    command(0xEC, {0x03});
+    command(0x8F);
+    command(0xB8);
+    EXPECT_EQ(command(0x0A), (Bytes{0xFE, 0xF9}));
+    write({0x00, 0xE0, 120});  // conductor: tempo 120 at tick 0
+    EXPECT_EQ(readAll(), Bytes{0xF9});
+    write({0x00, 0xFC});
+    EXPECT_EQ(readAll(), Bytes{0xF0});
+    write({0x00, 0xFC});
+    EXPECT_EQ(readAll(), Bytes{0xF1});
+    write({0x00, 0xFC});
+    EXPECT_EQ(readAll(), Bytes{0xFC});
+    EXPECT_EQ(command(0xAF), (Bytes{0xFE, 120}));
+}
+
+TEST_F(VirtualMpu, PlayMapSilencesAtStop) {
+    struct Case {
+        const char* label;
+        bool noAllNotesOff;
+        std::vector<Sent> atStop;
+    };
+    const Case cases[] = {
+        {"default: note-off and All Notes Off",
+         false,
+         {{{0xFC}, 0}, {{0x92, 0x3C, 0x00}, 0}, {{0xB2, 0x7B, 0x00}, 0}}},
+        {"with 30: the note-off only", true, {{{0xFC}, 0}, {{0x92, 0x3C, 0x00}, 0}}},
+    };
+    for (const Case& c : cases) {
+        resetVirtualMpu();
+        if (c.noAllNotesOff) command(0x30);
+        startTrackZero();
+        write({0x00, 0x92, 0x3C, 0x64});
+        sink.sent.clear();
+        command(0x05);
+        std::vector<Sent> atStop;
+        for (const Sent& s : sink.sent)
+            if (s.bytes != Bytes{0xF8}) atStop.push_back(s);
+        EXPECT_EQ(atStop, c.atStop) << c.label;
+    }
+}
+
+TEST_F(VirtualMpu, MidiClockOutEveryFiveTicksWhilePlaying) {
+    startTrackZero();
+    vmpuAdvanceTicks(10);
+    std::vector<std::uint32_t> at;
+    for (const Sent& s : sink.sent)
+        if (s.bytes == Bytes{0xF8}) at.push_back(s.tick);
+    EXPECT_EQ(at, (std::vector<std::uint32_t>{0, 5, 10}));
+
+    resetVirtualMpu();
+    sink.sent.clear();
+    command(0x32);
+    startTrackZero();
+    vmpuAdvanceTicks(10);
+    EXPECT_TRUE(sink.sent.empty()) << "0x32: no real-time bytes at all";
+}
+
+TEST_F(VirtualMpu, ExclusiveToHostOnlyWhole) {
+    command(0x97);
+    EXPECT_EQ(midiIn({0xF0, 0x41, 0xF8, 0x42, 0xF7}), (Bytes{0xFF, 0xF0, 0x41, 0x42, 0xF7}))
+        << "a real-time byte inside does not cut it";
+    EXPECT_EQ(midiIn({0xF0, 0x41, 0x42, 0x90, 0x3C, 0x64}), Bytes{}) << "cut: nothing";
+    command(0x96);
+    EXPECT_EQ(midiIn({0xF0, 0x41, 0xF7}), Bytes{});
+}
+
+TEST_F(VirtualMpu, SystemMessagesToHost) {
+    command(0x38);
+    EXPECT_EQ(midiIn({0xF2, 0x10, 0x02}), (Bytes{0xFF, 0xF2, 0x10, 0x02}));
+    EXPECT_EQ(midiIn({0xF3, 0x05}), (Bytes{0xFF, 0xF3, 0x05}));
+    EXPECT_EQ(midiIn({0xF1, 0x10, 0xF4, 0xF5, 0xF9, 0xFD, 0xFE, 0xFF}), Bytes{})
+        << "never to the host";
+}
+
+TEST_F(VirtualMpu, RecordFilterOfTheCard) {
+    command(0x22);
+    EXPECT_EQ(midiIn({0xD0, 0x40}), Bytes{}) << "bender off drops after-touch";
+    EXPECT_EQ(midiIn({0xB0, 0x07, 0x40}), Bytes{}) << "and controllers 0-63";
+    EXPECT_EQ(midiIn({0xB0, 0x40, 0x7F}), (Bytes{0x00, 0xB0, 0x40, 0x7F}));
+    EXPECT_EQ(midiIn({0xB0, 0x7B, 0x00}), Bytes{}) << "mode messages only with 35";
+    command(0x87);
+    EXPECT_EQ(midiIn({0xD0, 0x40}), (Bytes{0x00, 0xD0, 0x40}));
+    command(0xEE, {0xFE});  // channel 1 no longer accepted
+    EXPECT_EQ(midiIn({0x90, 0x3C, 0x64}), Bytes{});
+}
+
+TEST_F(VirtualMpu, ThruEchoesChannelMessagesOnly) {
+    midiIn({0x95, 0x3C, 0x64, 0xF2, 0x01, 0x02, 0xF0, 0x01, 0xF7});
+    EXPECT_EQ(sink.sent, (std::vector<Sent>{{{0x95, 0x3C, 0x64}, 0}}));
+    sink.sent.clear();
+    command(0x88);
+    midiIn({0x95, 0x3C, 0x64});
+    EXPECT_TRUE(sink.sent.empty());
+}
+
+TEST_F(VirtualMpu, TickPeriodFollowsTempoAndClampsRelativeZero) {
+    struct Case {
+        const char* label;
+        std::uint8_t tempo;
+        std::uint8_t relative;
+        double micros;
+    };
+    const Case cases[] = {
+        {"tempo 100, x1.00", 100, 0x40, 5000.0},
+        {"tempo 250", 250, 0x40, 2000.0},
+        {"x2.00 over 250 clamps", 250, 0x80, 2000.0},
+        {"relative 0 counts as tempo 8", 100, 0x00, 62500.0},
+    };
+    for (const Case& c : cases) {
+        resetVirtualMpu();
+        command(0xE0, {c.tempo});
+        command(0xE1, {c.relative});
+        TickPeriod p = vmpuTickPeriod();
+        ASSERT_GT(p.denominator, 0) << c.label;
+        EXPECT_DOUBLE_EQ(static_cast<double>(p.numeratorNanos) / p.denominator / 1000.0, c.micros)
+            << c.label;
+    }
+}
+
+TEST_F(VirtualMpu, MetronomeClicksAccentTheFirstBeat) {
+    command(0xE6, {0x02});  // two beats per measure
+    command(0x85);          // 12 MIDI clocks per beat: an eighth note, 60 ticks
+    ASSERT_EQ(sink.sent.size(), 1u) << "the first click at once";
+    EXPECT_EQ(sink.sent[0].bytes, (Bytes{0x99, 76, 120}));
+    vmpuAdvanceTicks(3);
+    EXPECT_EQ(sink.sent.size(), 1u);
+    vmpuAdvanceTicks(1);  // 20 ms at 5 ms a tick
+    ASSERT_EQ(sink.sent.size(), 2u);
+    EXPECT_EQ(sink.sent[1].bytes, (Bytes{0x99, 76, 0x00}));
+    vmpuAdvanceTicks(56);
+    ASSERT_EQ(sink.sent.size(), 3u);
+    EXPECT_EQ(sink.sent[2].bytes, (Bytes{0x99, 77, 90}));
+    vmpuAdvanceTicks(60);
+    ASSERT_EQ(sink.sent.size(), 5u);
+    EXPECT_EQ(sink.sent[4].bytes, (Bytes{0x99, 76, 120}));
+}
+
+TEST_F(VirtualMpu, UartModeAndItsOnlyCommand) {
+    command(0x3F);
+    vmpuWriteCommand(0xAC);
+    EXPECT_EQ(readAll(), Bytes{});
+    vmpuWriteCommand(0xFF);
+    EXPECT_EQ(readAll(), Bytes{}) << "leaves UART mode without an acknowledge";
+    EXPECT_EQ(command(0xAC), (Bytes{0xFE, 0x15}));
+}
+
+}  // namespace
+}  // namespace tram::platform
