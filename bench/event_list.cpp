@@ -44,7 +44,6 @@ void BM_FindFirstAtOrAfter(benchmark::State& state) {
 BENCHMARK(BM_FindFirstAtOrAfter)
     ->RangeMultiplier(4)
     ->Range(1024, 65535)
-    ->Arg(65535)
     ->Complexity(benchmark::oLogN);
 
 // One insert in the middle and its delete; the block grows and shrinks in place.
