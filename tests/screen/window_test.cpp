@@ -268,6 +268,16 @@ TEST_F(Windows, DoubleFrameAroundThreeByThreeLeavesOneInnerCell) {
     EXPECT_EQ(rowText(w, 2), "\xC8\xCD\xBC");
 }
 
+TEST_F(Windows, AFramedWindowReachesTheTerminalAsBoxDrawing) {
+    Window* w = filledWindow(3, 5, 10, 20, ' ');
+    frameWindow(w, 's', 0);
+    refreshWindow(w);
+    EXPECT_EQ(test::screenRowUtf8(10).substr(0, 20), std::string(20, ' '));
+    EXPECT_EQ(test::screenRowUtf8(10).substr(20, 15), "┌───┐");
+    EXPECT_EQ(test::screenRowUtf8(12).substr(20, 15), "└───┘");
+    EXPECT_EQ(test::screenText().size(), 25u * 81u);
+}
+
 TEST_F(Windows, CustomFrameStylesPutTheirCharactersInTheCorners) {
     Window* w = filledWindow(3, 4, 0, 0, '.');
     ASSERT_TRUE(frameWindow(w, '|', '-'));

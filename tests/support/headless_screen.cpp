@@ -202,6 +202,19 @@ std::string screenRowText(int row) {
     return text;
 }
 
+std::string screenRowUtf8(int row) {
+    std::string text;
+    for (int column = 0; column < platform::kScreenColumns; ++column)
+        platform::appendCp437AsUtf8(text, screenCharacter(row, column));
+    return text;
+}
+
+std::string screenText() {
+    std::string text;
+    for (int row = 0; row < platform::kScreenRows; ++row) text += screenRowText(row) + '\n';
+    return text;
+}
+
 std::uint8_t screenCharacter(int row, int column) {
     return terminal.cells[static_cast<std::size_t>(row * platform::kScreenColumns + column)]
         .character;

@@ -39,8 +39,11 @@ void attachHeadlessTerminal(bool isMonochrome = false);
 // Starts the screen layer on the headless terminal. Returns the root window.
 screen::Window* startHeadlessScreen(const screen::TermChoice& choice = {});
 
-// What the terminal shows: a row as code page 437 text, one cell's parts.
+// What the terminal shows: a row as code page 437 text (or as the UTF-8 a user
+// would copy from the terminal), the whole screen as 25 lines, one cell's parts.
 std::string screenRowText(int row);
+std::string screenRowUtf8(int row);
+std::string screenText();
 std::uint8_t screenCharacter(int row, int column);
 std::uint8_t screenAttribute(int row, int column);
 
