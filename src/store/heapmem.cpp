@@ -479,7 +479,7 @@ void releaseFixed(void* address) {
             return;
         }
     }
-    internalError("Bad free", kModule, __LINE__);
+    checkInvariant(false, "Bad free", kModule);
 }
 
 // On Linux the system keeps no memory of its own to hand back, so the calls

@@ -2,6 +2,7 @@
 // every variable-size piece of song data and every screen window. Clients keep a
 // Handle, never an address: a block may move when anything allocates, unless it
 // is locked. Sizes passed in are bytes; positions and sizes inside are paragraphs.
+// No arena exists until createHeap (start-up) or the state reset has run.
 #pragma once
 #include <cstddef>
 #include <cstdint>

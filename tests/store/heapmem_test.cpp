@@ -148,6 +148,30 @@ TEST_F(HeapTest, ResizeGrowsInPlaceShrinksAndMoves) {
     for (int i = 0; i < 48; ++i) ASSERT_EQ(bytes[i], 0x11) << i;
 }
 
+TEST_F(HeapTest, AMoveThatCompactsCopiesFromWhereTheBlockWentAndNeedsNoSlot) {
+    useSmallArena(20);
+    const Handle x = allocateBlock(10 * 16);  // 1-11
+    const Handle a = allocateBlock(2 * 16);   // 12-14
+    const Handle y = allocateBlock(16);       // 15-16, free 17-20
+    std::memset(blockAddress(a), 0x77, 32);
+    releaseBlock(x);
+    // Neither hole holds 12 paragraphs: the allocation compacts, a slides to 1
+    // before it is copied, and its old place must be read from there.
+    ASSERT_TRUE(resizeBlock(a, 12 * 16));
+    expectLayout({{1, 2, kNoHandle, 0}, {4, 1, y, 0}, {6, 12, a, 0}, {19, 1, kNoHandle, 0}});
+    const auto* bytes = static_cast<const std::uint8_t*>(blockAddress(a));
+    for (int i = 0; i < 32; ++i) ASSERT_EQ(bytes[i], 0x77) << i;
+    EXPECT_TRUE(checkHeap());
+}
+
+TEST_F(HeapTest, AMoveSucceedsWithEverySlotInUse) {
+    for (int i = 0; i < kHandleSlots; ++i) ASSERT_NE(allocateBlock(0), kNoHandle);
+    ASSERT_TRUE(resizeBlock(0, 100));  // block 1 sits right behind block 0
+    EXPECT_EQ(blockBytes(0), 112u);
+    EXPECT_TRUE(test::capturedMessages().empty());
+    EXPECT_TRUE(checkHeap());
+}
+
 TEST_F(HeapTest, GrowingIntoAFreeNeighbourTakesAllOfItWhenItFitsExactly) {
     useSmallArena();
     const Handle a = allocateBlock(16);         // 1-2
