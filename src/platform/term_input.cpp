@@ -72,10 +72,7 @@ class TerminalSource final : public InputSource {
     void collect(std::vector<SourceItem>& out) override {
         const int fd = terminalFd();
         if (fd >= 0 && !hasLostTerminal_) readAvailable(fd);
-        const bool timedOut =
-            !termInput.pending.empty() && nowMs() - termInput.pendingSinceMs >= kEscapeTimeoutMs;
-        decodePending(false, sessionKeyDialect(), out);
-        if (timedOut) decodePending(true, sessionKeyDialect(), out);
+        decodeTerminalBytes(nowMs(), sessionKeyDialect(), out);
         // A terminal that went away ends the program as a quit signal would.
         if ((isQuitRequested() || hasLostTerminal_) && !hasSentQuit_) {
             hasSentQuit_ = true;
@@ -102,8 +99,7 @@ class TerminalSource final : public InputSource {
         for (;;) {
             const ssize_t n = read(fd, buffer, sizeof buffer);
             if (n > 0) {
-                termInput.pending.append(buffer, static_cast<std::size_t>(n));
-                termInput.pendingSinceMs = nowMs();
+                takeTerminalBytes({buffer, static_cast<std::size_t>(n)}, nowMs());
                 if (static_cast<std::size_t>(n) < sizeof buffer) return;
                 continue;
             }
@@ -123,6 +119,17 @@ TerminalSource source;
 
 InputSource& terminalInputSource() {
     return source;
+}
+
+void takeTerminalBytes(std::string_view bytes, long long now) {
+    termInput.pending.append(bytes);
+    termInput.pendingSinceMs = now;
+}
+
+void decodeTerminalBytes(long long now, KeyDialect dialect, std::vector<SourceItem>& out) {
+    decodePending(false, dialect, out);
+    if (!termInput.pending.empty() && now - termInput.pendingSinceMs >= kEscapeTimeoutMs)
+        decodePending(true, dialect, out);
 }
 
 void decodeAll(std::string_view bytes, KeyDialect dialect, std::vector<SourceItem>& out) {

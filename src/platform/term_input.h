@@ -28,8 +28,14 @@ void resetTermInput();
 // The source over the open terminal session.
 InputSource& terminalInputSource();
 
-// Decodes everything in `bytes` as if read now and appends the items (the fuzz
-// target and tests use it; the escape timeout counts as expired at the end).
+// The reader's two steps, with the time given: bytes arrive at nowMs; then what
+// is pending decodes, an unfinished sequence only once its escape timeout has
+// run out by nowMs.
+void takeTerminalBytes(std::string_view bytes, long long nowMs);
+void decodeTerminalBytes(long long nowMs, KeyDialect dialect, std::vector<SourceItem>& out);
+
+// Decodes everything in `bytes` and appends the items, the escape timeout
+// counting as expired at the end (the fuzz target and tests use it).
 void decodeAll(std::string_view bytes, KeyDialect dialect, std::vector<SourceItem>& out);
 
 }  // namespace tram::platform
