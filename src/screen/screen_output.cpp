@@ -164,6 +164,8 @@ Window* initScreenWith(const TermChoice& choice) {
     windows.root = root;
     windows.defaultOutput = root;
 
+    // Start-up hides the cursor right after this: showing it here would only flash.
+    s.isCursorDeferred = true;
     beginFrame();
     if (choice.mode == OutputMode::Ansi) {
         // The PC's ANSI start: clear, and trust that the screen now holds blanks.
@@ -175,6 +177,7 @@ Window* initScreenWith(const TermChoice& choice) {
         refreshWindow(root);
     }
     endFrame();
+    s.isCursorDeferred = false;
     initMouse();
     return root;
 }
@@ -282,7 +285,7 @@ void endFrame() {
         s.pending.clear();
         return;
     }
-    platform::encodeCursor(cursorRequest(), s.shadow, s.pending);
+    if (!s.isCursorDeferred) platform::encodeCursor(cursorRequest(), s.shadow, s.pending);
     if (!s.pending.empty() && s.sink) s.sink(platform::wrapFrame(s.pending));
     s.pending.clear();
 }

@@ -50,10 +50,11 @@ struct ScreenOutputState {
     int cursorVisibility = 0;  // hidden while negative
     CursorPosition cursor{};   // where the hardware cursor is (the layer keeps it)
     std::array<CursorPosition, kCursorStackDepth> cursorStack{};
-    int cursorDepth = 0;       // pushes, counted beyond the 8 that are saved
-    std::string pending;       // frame body collected so far
-    int frameDepth = 0;        // nested beginFrame calls
-    FrameSink sink = nullptr;  // none: frames are dropped (no terminal)
+    int cursorDepth = 0;            // pushes, counted beyond the 8 that are saved
+    std::string pending;            // frame body collected so far
+    int frameDepth = 0;             // nested beginFrame calls
+    bool isCursorDeferred = false;  // the start-up frame leaves the cursor as the session set it
+    FrameSink sink = nullptr;       // none: frames are dropped (no terminal)
 };
 
 extern ScreenOutputState screenOutput;

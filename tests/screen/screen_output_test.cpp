@@ -99,15 +99,14 @@ TEST_F(ScreenOutput, StartWritesTheWholeBlankScreenOnce) {
     std::string frame = headlessTerminal().lastFrame;
     EXPECT_EQ(frame.rfind(platform::kFrameBegin, 0), 0u);
     EXPECT_TRUE(frame.ends_with(platform::kFrameEnd));
-    // Every one of the 2000 cells was sent, the bottom-right one included; the
-    // cursor shape sequence carries one space of its own.
-    const std::size_t shape = frame.find("\x1b[4 q");
-    ASSERT_NE(shape, std::string::npos);
-    frame.erase(shape, 5);
+    // Every one of the 2000 cells was sent, the bottom-right one included, and
+    // nothing of the cursor, which start-up hides next.
     EXPECT_EQ(std::count(frame.begin(), frame.end(), ' '), platform::kScreenCells);
+    EXPECT_EQ(frame.find("\x1b[?25"), std::string::npos);
 }
 
 TEST_F(ScreenOutput, NothingIsWrittenWhenNothingChanged) {
+    hideCursor();
     const int before = headlessTerminal().frames;
     refreshWindow(windows.root);
     redrawScreen();
