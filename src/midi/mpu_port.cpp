@@ -48,8 +48,13 @@ MpuPort& absentMpuPort() {
     return port;
 }
 
+MpuPort& virtualMpuPort() {
+    static VirtualPort port;
+    return port;
+}
+
 MpuPort& systemMpuPort() {
-    return absentMpuPort();
+    return platform::virtualInterfaceWanted() ? virtualMpuPort() : absentMpuPort();
 }
 
 }  // namespace tram::midi
