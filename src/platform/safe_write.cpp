@@ -81,7 +81,11 @@ TRAM_REGISTER_RESET(1000, resetSafeWrite);
 
 SafeFile::SafeFile(const std::filesystem::path& target) : finalPath_(followLinks(target)) {
     std::filesystem::path dir = finalPath_.parent_path();
-    std::string pattern = (dir / ("." + finalPath_.filename().string() + ".XXXXXX")).string();
+    // Built by appending: GCC 12 warns falsely (-Wrestrict) on "." + string at -O2.
+    std::string name = ".";
+    name += finalPath_.filename().string();
+    name += ".XXXXXX";
+    std::string pattern = (dir / name).string();
     fd_ = ::mkstemp(pattern.data());
     if (fd_ < 0) {
         fail(errno);
