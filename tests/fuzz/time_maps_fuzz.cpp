@@ -54,11 +54,17 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (loadTempoMap(bytes.subspan(meterBytes)) != MapEditResult::Done) return 0;
     checkMeterMap();
     checkTempoMap();
+    // The most ticks one frame can hold: at the fastest tempo, plus rounding.
+    const auto frameTicks =
+        static_cast<std::int64_t>(smpte.microsecondsPerFrame / microsecondsPerTickFor(kMaxTempo)) +
+        2;
     const Tick probes[] = {0, 1, 479, 480, 123456, 0x7FFFFFFF, 0xFFFFFFF0, 0xFFFFFFFF};
     for (Tick t : probes) {
         if (mbtToTick(tickToMbt(t)) != t) std::abort();
-        const Tick back = framesToTick(tickToFrames(t));
-        if (back > t && t < 0xFFFFFFFF) std::abort();  // both conversions cut towards zero
+        const std::uint32_t frame = tickToFrames(t);
+        if (frame == 0xFFFFFFFF) continue;  // saturated: no way back
+        const std::int64_t back = framesToTick(frame);
+        if (back - t > frameTicks || t - back > frameTicks) std::abort();
     }
     return 0;
 }
