@@ -10,6 +10,8 @@
 #include <string_view>
 #include <vector>
 
+#include "store/memory_map.h"
+
 namespace tram::store {
 
 // Index into the handle table; kNoHandle (0xFFFF, the -1 of 16 bits) means no block.
@@ -31,9 +33,6 @@ inline constexpr std::uint32_t kMaxBlockParagraphs = 0xFFFE;
 // (about 1,500 at the worst); the rest is headroom for the block that a merge or
 // a paste builds before it releases the old one. No file stores a handle.
 inline constexpr int kHandleSlots = 2048;
-
-// Debug memory map password: the setting TRAM_MEMMAP_PASSWORD, this when unset or empty.
-inline constexpr std::string_view kDefaultMemoryMapPassword = "vuxtap";
 
 // Creates (or re-creates, dropping every block) the arena. The system offers
 // kMaxArenaParagraphs; fails when that is below minimum + reserve. The arena is
@@ -87,13 +86,6 @@ struct HeapBlock {
 std::vector<HeapBlock> heapBlocks();
 std::uint32_t arenaBase();        // first paragraph number
 std::uint32_t arenaParagraphs();  // paragraphs now in the arena
-
-// The debug memory map. The prompts and the key wait belong to the command that
-// shows it; this gives the password check and the text to print (with the 50
-// line ends that scroll the screen clear, the map, and the closing line).
-std::string memoryMapPassword();
-bool isMemoryMapPassword(std::string_view answer);
-std::string memoryMapText();
 
 // Holds a block locked while its address is used across other allocations.
 class LockedBlock {
