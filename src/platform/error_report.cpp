@@ -18,8 +18,12 @@ void printLines(std::string_view title, std::string_view main, std::string_view 
 }
 }  // namespace
 
-void setErrorSink(const ErrorSink& sink) { currentSink = sink; }
-const ErrorSink& errorSink() { return currentSink; }
+void setErrorSink(const ErrorSink& sink) {
+    currentSink = sink;
+}
+const ErrorSink& errorSink() {
+    return currentSink;
+}
 
 void reportError(std::string_view main, std::string_view detail) {
     if (currentSink.report) return currentSink.report(main, detail);

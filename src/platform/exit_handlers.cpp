@@ -30,6 +30,8 @@ void runExitHandlers() {
     }
 }
 
-void resetExitHandlers() { state.handlers.clear(); }
+void resetExitHandlers() {
+    state.handlers.clear();
+}
 
 }  // namespace tram

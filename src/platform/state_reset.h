@@ -18,5 +18,7 @@ void resetAllState();
 }  // namespace tram
 
 // Put once in a module's .cpp, at namespace scope.
+// clang-format off
 #define TRAM_REGISTER_RESET(order, fn) \
     static const ::tram::ResetRegistration tramResetRegistration_##fn{(order), (fn)}
+// clang-format on

@@ -24,8 +24,12 @@ void captureFatal(std::string_view main, std::string_view detail) {
 }
 }  // namespace
 
-const std::vector<ReportedMessage>& capturedMessages() { return messages; }
-void resetCapturedMessages() { messages.clear(); }
+const std::vector<ReportedMessage>& capturedMessages() {
+    return messages;
+}
+void resetCapturedMessages() {
+    messages.clear();
+}
 bool wasReported(const std::string& mainText) {
     for (const auto& m : messages)
         if (m.main == mainText) return true;

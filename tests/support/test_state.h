@@ -26,7 +26,7 @@ struct FatalErrorRaised {
 
 // Resets every module's state and installs the capturing sink.
 class StateTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override;
     void TearDown() override;
 };
