@@ -5,8 +5,10 @@
 
 namespace tram::platform {
 
-// Index: the code page 437 byte, 16 to a row; value: the Unicode scalar shown.
-const std::array<char32_t, 256> kCp437ToUnicode = {
+namespace {
+
+// Index: the code page 437 byte, 8 to a row; value: the Unicode scalar shown.
+constexpr std::array<char32_t, 256> kTable = {
     // 0x00-0x1F: the PC's graphic symbols; 0x00 shows as a blank
     0x0020, 0x263A, 0x263B, 0x2665, 0x2666, 0x2663, 0x2660, 0x2022,  //
     0x25D8, 0x25CB, 0x25D9, 0x2642, 0x2640, 0x266A, 0x266B, 0x263C,  //
@@ -46,14 +48,12 @@ const std::array<char32_t, 256> kCp437ToUnicode = {
     0x00B0, 0x2219, 0x00B7, 0x221A, 0x207F, 0x00B2, 0x25A0, 0x00A0,  //
 };
 
-namespace {
-
 struct Utf8Form {
     char bytes[4];
     std::uint8_t length;
 };
 
-Utf8Form encodeUtf8(char32_t scalar) {
+constexpr Utf8Form encodeUtf8(char32_t scalar) {
     Utf8Form form{};
     auto put = [&form](unsigned value) { form.bytes[form.length++] = static_cast<char>(value); };
     const auto s = static_cast<unsigned>(scalar);
@@ -70,27 +70,29 @@ Utf8Form encodeUtf8(char32_t scalar) {
     return form;
 }
 
-// Built once: the UTF-8 form of every byte, and the inverse sorted by scalar.
+// Built at compile time: the UTF-8 form of every byte, and the inverse sorted by scalar.
 struct Tables {
     std::array<Utf8Form, 256> utf8{};
     std::array<std::pair<char32_t, std::uint8_t>, 255> inverse{};  // 0x00 left out
-    Tables() {
-        for (int c = 0; c < 256; ++c) utf8[c] = encodeUtf8(kCp437ToUnicode[c]);
-        for (int c = 1; c < 256; ++c)
-            inverse[c - 1] = {kCp437ToUnicode[c], static_cast<std::uint8_t>(c)};
-        std::sort(inverse.begin(), inverse.end());
-    }
 };
 
-const Tables& tables() {
-    static const Tables built;
-    return built;
+constexpr Tables buildTables() {
+    Tables t;
+    for (std::size_t c = 0; c < 256; ++c) t.utf8[c] = encodeUtf8(kTable[c]);
+    for (std::size_t c = 1; c < 256; ++c)
+        t.inverse[c - 1] = {kTable[c], static_cast<std::uint8_t>(c)};
+    std::sort(t.inverse.begin(), t.inverse.end());
+    return t;
 }
+
+constexpr Tables kTables = buildTables();
 
 }  // namespace
 
+const std::array<char32_t, 256> kCp437ToUnicode = kTable;
+
 std::string_view cp437ToUtf8(std::uint8_t character) {
-    const Utf8Form& form = tables().utf8[character];
+    const Utf8Form& form = kTables.utf8[character];
     return {form.bytes, form.length};
 }
 
@@ -99,7 +101,7 @@ void appendCp437AsUtf8(std::string& out, std::uint8_t character) {
 }
 
 std::optional<std::uint8_t> unicodeToCp437(char32_t scalar) {
-    const auto& inverse = tables().inverse;
+    const auto& inverse = kTables.inverse;
     auto it = std::lower_bound(inverse.begin(), inverse.end(), scalar,
                                [](const auto& entry, char32_t s) { return entry.first < s; });
     if (it == inverse.end() || it->first != scalar) return std::nullopt;

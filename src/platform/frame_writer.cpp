@@ -1,7 +1,7 @@
 #include "platform/frame_writer.h"
 
 #include <algorithm>
-#include <cstdio>
+#include <charconv>
 #include <cstring>
 
 #include "platform/cp437.h"
@@ -19,8 +19,8 @@ constexpr std::array<std::string_view, 2> kCursorLookSequence = {"\x1b[4 q", "\x
 
 void appendNumber(std::string& out, int value) {
     char digits[12];
-    const int length = std::snprintf(digits, sizeof digits, "%d", value);
-    out.append(digits, static_cast<std::size_t>(length));
+    const auto end = std::to_chars(digits, digits + sizeof digits, value).ptr;
+    out.append(digits, end);
 }
 
 void appendCursorMove(std::string& out, int row, int column) {
