@@ -141,9 +141,14 @@ void clockLoop() {
         rt.statistics.realtime = promoted;
     }
     while (waitUntilRunnable()) {
+        // A run starts now: its first tick is one period away, like the card's.
         std::int64_t deadline = monotonicNanos();
         std::int64_t remainder = 0;
-        tick(deadline);  // the first tick of a run is due at once
+        {
+            std::lock_guard hold(rtLock);
+            rt.statistics.runStartMicros = (deadline - epochNanos()) / 1000;
+            rt.tickMicros = rt.statistics.runStartMicros;
+        }
         for (;;) {
             std::int64_t period = 0;
             if (vmpuFollowsMidiClock()) {
@@ -168,6 +173,7 @@ void clockLoop() {
                 deadline = monotonicNanos();
                 std::lock_guard hold(rtLock);
                 ++rt.statistics.resyncs;
+                rt.statistics.runStartMicros = -1;  // the ideal times of this run are lost
             }
             tick(deadline);
         }

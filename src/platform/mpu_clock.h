@@ -44,6 +44,9 @@ struct ClockStatistics {
     std::uint64_t ticks = 0;
     std::uint64_t resyncs = 0;  // times the clock fell more than 50 ms behind
     bool realtime = false;      // the thread got SCHED_FIFO
+    // clockMicros of the start of the current run (tick n of it is due one n periods later);
+    // -1 after a resynchronisation.
+    std::int64_t runStartMicros = -1;
 };
 ClockStatistics realtimeClockStatistics();
 
