@@ -23,13 +23,13 @@ std::atomic_ref<Tick> nowRef() {
     return std::atomic_ref<Tick>(store::trackTable.now);
 }
 
+}  // namespace
+
 void resyncTempoAndMeter() {
     const Tick now = nowTick();
     sendTempoAt(now, true);
     sendMeterAt(now, true);
 }
-
-}  // namespace
 
 void resetMarkers() {
     markers = {};

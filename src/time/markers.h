@@ -37,6 +37,9 @@ void setFrom(Tick t);
 void setThru(Tick t);
 // Returns the moved mark and clears it (the start of play takes it).
 bool takeMovedMark();
+// Sends the tempo and meter in force at Now, forced. The reset of this module hands
+// it to the driver, which calls it after every interface reset.
+void resyncTempoAndMeter();
 
 // The Goto commands' targets.
 Tick previousMeasurePosition(Tick t);  // start of t's measure, or of the one before

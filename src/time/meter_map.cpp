@@ -258,6 +258,13 @@ void sendMeterAt(Tick t, bool force) {
     requestStatusRefresh();
 }
 
+void focusMeterEntry(std::size_t index) {
+    const Tick start = meterEntry(index).startTick;
+    // Forced first, so the send inside setNow finds the metronome already told.
+    sendMeterAt(start, true);
+    setNow(start);
+}
+
 std::vector<std::uint8_t> meterMapImage() {
     const std::size_t count = meterCount();
     std::vector<std::uint8_t> image(count * kMeterEntryBytes);

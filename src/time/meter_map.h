@@ -92,6 +92,9 @@ MapDeleteResult deleteMeterEntry(std::size_t index);
 
 // Programs the metronome from the meter in force at t; without force only when it changed.
 void sendMeterAt(Tick t, bool force);
+// What the meter-map window does after every key: Now goes to the selected entry's
+// start and the metronome is told its meter, forced.
+void focusMeterEntry(std::size_t index);
 
 // The work file's image of the map: count x 12 bytes.
 std::vector<std::uint8_t> meterMapImage();

@@ -295,6 +295,13 @@ void sendTempoAt(Tick t, bool force) {
     requestStatusRefresh();
 }
 
+void focusTempoEntry(std::size_t index) {
+    const Tick start = tempoEntry(index).startTick;
+    // Forced first, so the send inside setNow finds the tempo already sent.
+    sendTempoAt(start, true);
+    setNow(start);
+}
+
 void selectTempoOffset(int index) {
     if (index < 0 || index >= kTempoOffsetCount) return;
     store::trackTable.tempoOffsetIndex = static_cast<std::uint8_t>(index);

@@ -78,6 +78,9 @@ MapEditResult tempoFill(int startTempo, int endTempo, Tick from, Tick thru);
 
 // Sends the tempo in force at t; without force only when it differs from the last sent.
 void sendTempoAt(Tick t, bool force);
+// What the tempo-map window does after every key: Now goes to the selected entry's
+// start and its tempo is sent, forced.
+void focusTempoEntry(std::size_t index);
 
 // Tempo offsets. Selecting one makes it current and sends it as the relative tempo.
 void selectTempoOffset(int index);

@@ -9,6 +9,7 @@
 #include "command_log_port.h"
 #include "store/heapmem.h"
 #include "support/test_state.h"
+#include "time/markers.h"
 
 namespace tram::time {
 namespace {
@@ -295,6 +296,15 @@ TEST_F(MeterSendTest, MetronomeFollowsTheMeterAndSkipsRepeats) {
     EXPECT_EQ(port.dataOf(0xE4), (std::vector<std::uint8_t>{24}));
     sendMeterAt(200, true);
     EXPECT_EQ(port.dataOf(0xE6).size(), 2u);
+}
+
+TEST_F(MeterSendTest, FocusMovesNowAndForcesTheMetronome) {
+    ASSERT_EQ(setMeterAtMeasure(3, 6, 3), MapEditResult::Done);
+    port.clear();
+    focusMeterEntry(1);
+    focusMeterEntry(1);  // forced: sent again though nothing changed
+    EXPECT_EQ(nowTick(), 960u);
+    EXPECT_EQ(port.dataOf(0xE6), (std::vector<std::uint8_t>{6, 6}));
 }
 
 TEST_F(MeterMapTest, SendsFailQuietlyWithoutAnInterface) {

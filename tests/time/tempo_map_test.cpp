@@ -11,6 +11,7 @@
 #include "midi/mpu_driver.h"
 #include "store/heapmem.h"
 #include "support/test_state.h"
+#include "time/markers.h"
 #include "time/smpte.h"
 
 namespace tram::time {
@@ -260,6 +261,14 @@ TEST_F(TempoSendTest, SendTempoAtSkipsRepeats) {
     sendTempoAt(481, false);
     sendTempoAt(482, true);
     EXPECT_EQ(port.dataOf(0xE0), (std::vector<std::uint8_t>{100, 90, 90}));
+}
+
+TEST_F(TempoSendTest, FocusMovesNowAndForcesTheTempo) {
+    build({{480, 90}});
+    focusTempoEntry(1);
+    focusTempoEntry(1);
+    EXPECT_EQ(nowTick(), 480u);
+    EXPECT_EQ(port.dataOf(0xE0), (std::vector<std::uint8_t>{90, 90}));
 }
 
 TEST_F(TempoSendTest, EditAtNowRunsUnderTheMask) {
