@@ -16,9 +16,9 @@ namespace {
 
 constexpr std::string_view kModule = "heapmem";
 
-// Guard regions around the arena stand where a DOS machine's interrupt vectors
-// (below) and high memory (above) were watched for stray writes: a run-away
-// write just outside the arena changes their sums.
+// Guard regions just below and above the arena catch writes that run off either
+// end of a block: the consistency check compares their 32-bit word sums with the
+// last ones taken (at creation, then at each check). 1 KiB below, 125 KiB above.
 constexpr std::uint32_t kLowGuardWords = 256;
 constexpr std::uint32_t kHighGuardWords = 32000;
 constexpr std::uint32_t kLowGuardParagraphs = kLowGuardWords * 4 / kParagraphBytes;
@@ -64,8 +64,12 @@ constexpr std::size_t kNextFreeAt = 2;
 constexpr std::size_t kLockAt = 4;
 constexpr std::size_t kReservedAt = 5;
 
+// Bytes of the whole run (guards and arena), so copies may span paragraphs.
+std::uint8_t* memoryBytes() {
+    return reinterpret_cast<std::uint8_t*>(memory.paragraphs.data());
+}
 std::uint8_t* paragraphAt(std::uint32_t p) {
-    return memory.paragraphs[kLowGuardParagraphs + p - kArenaBase].bytes;
+    return memoryBytes() + std::size_t{kLowGuardParagraphs + p - kArenaBase} * kParagraphBytes;
 }
 
 std::uint16_t read16(std::uint32_t p, std::size_t at) {
@@ -97,9 +101,10 @@ void setLock(std::uint32_t p, std::int8_t count) {
     paragraphAt(p)[kLockAt] = static_cast<std::uint8_t>(count);
 }
 
+// The first paragraph past the arena.
 std::uint32_t arenaEnd() {
     return heap.base + heap.length;
-}  // first paragraph past the arena
+}
 std::uint32_t blockEnd(std::uint32_t p) {
     return p + sizeOf(p) + 1;
 }
@@ -273,10 +278,10 @@ std::uint32_t sumWords(const std::uint8_t* bytes, std::uint32_t words) {
     return sum;
 }
 const std::uint8_t* lowGuard() {
-    return memory.paragraphs.front().bytes;
+    return memoryBytes();
 }
 const std::uint8_t* highGuard() {
-    return memory.paragraphs[kLowGuardParagraphs + heap.fullLength].bytes;
+    return memoryBytes() + std::size_t{kLowGuardParagraphs + heap.fullLength} * kParagraphBytes;
 }
 
 void checkGuards() {
@@ -324,9 +329,9 @@ bool createHeap(std::uint32_t minimumParagraphs, std::uint32_t maximumParagraphs
     if (length < 1) return false;
     heap = {};
     memory.paragraphs.assign(kLowGuardParagraphs + length + kHighGuardParagraphs, Paragraph{});
-    std::memset(memory.paragraphs.front().bytes, kGuardFill, kLowGuardParagraphs * kParagraphBytes);
-    std::memset(memory.paragraphs[kLowGuardParagraphs + length].bytes, kGuardFill,
-                kHighGuardParagraphs * kParagraphBytes);
+    std::memset(memoryBytes(), kGuardFill, kLowGuardParagraphs * kParagraphBytes);
+    std::memset(memoryBytes() + std::size_t{kLowGuardParagraphs + length} * kParagraphBytes,
+                kGuardFill, kHighGuardParagraphs * kParagraphBytes);
     heap.exists = true;
     heap.length = length;
     heap.fullLength = length;
