@@ -271,6 +271,7 @@ bool destroyWindow(Window* window) {
 }
 
 std::uint8_t setWindowColours(Window* window, int foreground, int background) {
+    if (!window) return 0;
     window->foreground = static_cast<std::uint8_t>(foreground);
     window->background = static_cast<std::uint8_t>(background);
     window->attribute = mapColour(foreground, background);
@@ -278,10 +279,12 @@ std::uint8_t setWindowColours(Window* window, int foreground, int background) {
 }
 
 void swapWindowColours(Window* window) {
+    if (!window) return;
     setWindowColours(window, window->background, window->foreground);
 }
 
 bool clearWindow(Window* window) {
+    if (!window) return false;
     for (int r = 0; r < windowRows(window); ++r) fillRow(window, r, 0);
     window->cursorRow = 0;
     window->cursorColumn = 0;
@@ -289,6 +292,7 @@ bool clearWindow(Window* window) {
 }
 
 bool setCursor(Window* window, int row, int column) {
+    if (!window) return false;
     if (row < 0 || column < 0 || row > window->lastRow || column > window->lastColumn) return false;
     window->cursorRow = static_cast<std::uint8_t>(row);
     window->cursorColumn = static_cast<std::uint8_t>(column);
@@ -296,16 +300,19 @@ bool setCursor(Window* window, int row, int column) {
 }
 
 bool writeText(Window* window, std::string_view text) {
+    if (!window) return false;
     for (char c : text) writeOne(window, static_cast<std::uint8_t>(c));
     return true;
 }
 
 bool putChar(Window* window, std::uint8_t character) {
+    if (!window) return false;
     writeOne(window, character);
     return true;
 }
 
 void writeRaw(Window* window, std::string_view text) {
+    if (!window) return;
     // The cursor stays inside the window: after the last column is written, the
     // rest of the text is dropped and the cursor stays on that column.
     Cell* row = rowOf(window, window->cursorRow);
@@ -317,10 +324,12 @@ void writeRaw(Window* window, std::string_view text) {
 }
 
 void putRawChar(Window* window, std::uint8_t character) {
+    if (!window) return;
     writeRaw(window, std::string_view(reinterpret_cast<const char*>(&character), 1));
 }
 
 void printWindow(Window* window, const char* format, ...) {
+    if (!window) return;
     std::va_list args;
     va_start(args, format);
     vformatInto(format, args);
@@ -346,10 +355,12 @@ void printDefault(int row, int column, const char* format, ...) {
 }
 
 void clearToEndOfLine(Window* window) {
+    if (!window) return;
     fillRow(window, window->cursorRow, window->cursorColumn);
 }
 
 void insertChar(Window* window, std::uint8_t character) {
+    if (!window) return;
     Cell* row = rowOf(window, window->cursorRow);
     std::copy_backward(row + window->cursorColumn, row + window->lastColumn,
                        row + window->lastColumn + 1);
@@ -357,6 +368,7 @@ void insertChar(Window* window, std::uint8_t character) {
 }
 
 void deleteChar(Window* window) {
+    if (!window) return;
     Cell* row = rowOf(window, window->cursorRow);
     std::copy(row + window->cursorColumn + 1, row + window->lastColumn + 1,
               row + window->cursorColumn);
@@ -364,6 +376,7 @@ void deleteChar(Window* window) {
 }
 
 void insertLine(Window* window) {
+    if (!window) return;
     const auto width = static_cast<std::size_t>(windowColumns(window));
     for (int r = window->lastRow; r > window->cursorRow; --r)
         std::memcpy(rowOf(window, r), rowOf(window, r - 1), width * sizeof(Cell));
@@ -371,6 +384,7 @@ void insertLine(Window* window) {
 }
 
 void deleteLine(Window* window) {
+    if (!window) return;
     const auto width = static_cast<std::size_t>(windowColumns(window));
     for (int r = window->cursorRow; r < window->lastRow; ++r)
         std::memcpy(rowOf(window, r), rowOf(window, r + 1), width * sizeof(Cell));
@@ -378,6 +392,7 @@ void deleteLine(Window* window) {
 }
 
 void scrollWindow(Window* window, int count) {
+    if (!window) return;
     shiftContents(window, count);
     // The cursor stays on the text it was on, as far as the window reaches.
     window->cursorRow =
@@ -386,6 +401,7 @@ void scrollWindow(Window* window, int count) {
 
 bool recolourArea(Window* window, int firstRow, int firstColumn, int lastRow, int lastColumn,
                   int foreground, int background) {
+    if (!window) return false;
     for (int bound : {firstRow, firstColumn, lastRow, lastColumn})
         if (bound < 0) return false;
     if (firstRow > window->lastRow || lastRow > window->lastRow) return false;
@@ -398,6 +414,7 @@ bool recolourArea(Window* window, int firstRow, int firstColumn, int lastRow, in
 
 bool drawFrame(Window* window, int topRow, int bottomRow, int leftColumn, int rightColumn,
                char style, std::uint8_t horizontal) {
+    if (!window) return false;
     for (int bound : {topRow, bottomRow, leftColumn, rightColumn})
         if (bound < 0) return false;
     if (topRow > window->lastRow || bottomRow > window->lastRow) return false;
@@ -436,10 +453,12 @@ bool drawFrame(Window* window, int topRow, int bottomRow, int leftColumn, int ri
 }
 
 bool frameWindow(Window* window, char style, std::uint8_t horizontal) {
+    if (!window) return false;
     return drawFrame(window, 0, window->lastRow, 0, window->lastColumn, style, horizontal);
 }
 
 bool frameAround(Window* window, const Window* subWindow, char style, std::uint8_t horizontal) {
+    if (!window || !subWindow) return false;
     const int top = subWindow->originRow - window->originRow - 1;
     const int left = subWindow->originColumn - window->originColumn - 1;
     const int bottom = top + windowRows(subWindow) + 1;
@@ -448,6 +467,7 @@ bool frameAround(Window* window, const Window* subWindow, char style, std::uint8
 }
 
 bool refreshWindow(Window* window) {
+    if (!window) return false;
     beginFrame();
     hideMouse();
     const int width = windowColumns(window);

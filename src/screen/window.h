@@ -2,7 +2,8 @@
 // stacked in creation order and composed into the screen image oldest first.
 // Drawing changes only memory; refreshWindow and redrawScreen put it on the
 // screen. Each window is one fixed block of the handle heap. Rows and columns are
-// 0-based; origins are screen positions, also for sub-windows.
+// 0-based; origins are screen positions, also for sub-windows. Operations given
+// no window (a creation that failed) do nothing and report failure.
 #pragma once
 #include <array>
 #include <cstdint>

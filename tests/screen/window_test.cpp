@@ -398,6 +398,22 @@ TEST_F(Windows, RefreshPlacesTheCursorUnlessTold) {
     EXPECT_EQ(test::headlessTerminal().column, 22);
 }
 
+TEST_F(Windows, OperationsOnAFailedCreationDoNothing) {
+    Window* none = createWindow(1, 81, 0, 0);
+    ASSERT_EQ(none, nullptr);
+    const int frames = test::headlessTerminal().frames;
+    EXPECT_FALSE(clearWindow(none));
+    EXPECT_FALSE(writeText(none, "x"));
+    EXPECT_FALSE(setCursor(none, 0, 0));
+    EXPECT_FALSE(frameWindow(none, 'd', 0));
+    EXPECT_FALSE(refreshWindow(none));
+    EXPECT_FALSE(destroyWindow(none));
+    EXPECT_EQ(createSubWindow(none, 1, 1, 0, 0), nullptr);
+    printWindow(none, "%d", 1);
+    scrollWindow(none, 1);
+    EXPECT_EQ(test::headlessTerminal().frames, frames);
+}
+
 TEST_F(Windows, RedrawWithNoWindowsFails) {
     resetWindows();
     EXPECT_FALSE(redrawScreen());
