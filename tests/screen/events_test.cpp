@@ -1,0 +1,165 @@
+#include "screen/events.h"
+
+#include <gtest/gtest.h>
+
+#include "platform/headless_input.h"
+#include "screen/keyboard.h"
+#include "screen/mouse.h"
+#include "support/test_state.h"
+
+namespace tram::screen {
+namespace {
+
+namespace p = platform;
+
+class EventsTest : public test::StateTest {
+  protected:
+    void SetUp() override {
+        StateTest::SetUp();
+        initMouse();
+    }
+};
+
+TEST_F(EventsTest, KeysOnlyMaskIgnoresTheMouse) {
+    ASSERT_EQ(eventMask(), kEventKey);
+    p::scriptClick(4, 4);
+    p::scriptIdle(2);
+    p::scriptKeys("k");
+    EXPECT_EQ(waitEvent(), 'k');
+}
+
+TEST_F(EventsTest, HeldButtonRepeatsOncePerTick) {
+    setEventMask(kEventKey | kEventLeftPress);
+    p::scriptMousePress(2, 5);
+    p::scriptIdle(20);
+    std::uint32_t previous = 0;
+    for (int i = 0; i < 4; ++i) {
+        EXPECT_EQ(waitEvent(), kMouseEventCode);
+        EXPECT_EQ(lastMouseEvent(), kEventLeftPress);
+        if (i > 0) {
+            EXPECT_EQ(readTicks(), previous + 1) << "call " << i;
+        }
+        previous = readTicks();
+    }
+}
+
+TEST_F(EventsTest, ClickInOneReadIsSeenOnce) {
+    setEventMask(kEventKey | kEventLeftPress);
+    p::scriptClick(2, 5);
+    p::scriptIdle(3);
+    p::scriptKeys("n");
+    EXPECT_EQ(waitEvent(), kMouseEventCode);
+    EXPECT_EQ(lastMouseEvent(), kEventLeftPress);
+    EXPECT_EQ(waitEvent(), 'n');
+}
+
+TEST_F(EventsTest, KindsAreTestedInOrder) {
+    // Both buttons down: the left press wins over the right one.
+    setEventMask(kEventLeftPress | kEventRightPress);
+    p::scriptMousePress(1, 1, 1);
+    p::scriptMousePress(1, 1, 0);
+    EXPECT_EQ(waitEvent(), kMouseEventCode);
+    EXPECT_EQ(lastMouseEvent(), kEventLeftPress);
+    // With only release and right press asked for, an idle left button gives release.
+    resetMouse();
+    initMouse();
+    setEventMask(kEventLeftRelease | kEventRightPress);
+    EXPECT_EQ(waitEvent(), kMouseEventCode);
+    EXPECT_EQ(lastMouseEvent(), kEventLeftRelease);
+}
+
+TEST_F(EventsTest, MotionReportsTheDirection) {
+    setEventMask(kEventMotion);
+    p::scriptMouseMove(10, 10);
+    EXPECT_EQ(waitEvent(), kMouseEventCode);
+    EXPECT_EQ(lastMouseEvent(), kEventMotion);
+    p::scriptMouseMove(8, 10);
+    EXPECT_EQ(waitEvent(), kMouseEventCode);
+    EXPECT_EQ(lastMotionY(), -16) << "two rows up";
+    EXPECT_EQ(lastMotionX(), 0);
+}
+
+TEST_F(EventsTest, IdleHookRunsWhileNothingHappens) {
+    static int idleCalls;
+    idleCalls = 0;
+    setIdleHook([] { ++idleCalls; });
+    p::scriptIdle(5);
+    p::scriptKeys("z");
+    EXPECT_EQ(waitEvent(), 'z');
+    EXPECT_GE(idleCalls, 5);
+    EXPECT_EQ(p::headlessInput.clock, 5u) << "one sleep per tick, no spinning";
+}
+
+TEST_F(EventsTest, PollEventConsumesNothing) {
+    EXPECT_EQ(pollEvent(), 0);
+    p::scriptKeys("a");
+    EXPECT_EQ(pollEvent(), 1);
+    EXPECT_EQ(pollEvent(), 1);
+    EXPECT_EQ(waitEvent(), 'a');
+    EXPECT_EQ(pollEvent(), 0);
+    setEventMask(kEventLeftPress);
+    p::scriptClick(0, 0);
+    EXPECT_EQ(pollEvent(), 1);
+    EXPECT_EQ(waitEvent(), kMouseEventCode) << "the click is still there";
+}
+
+TEST_F(EventsTest, HooksReplaceTheKeyboard) {
+    setKeyPeek([] { return 1; });
+    setKeyReader([] { return 4242; });
+    EXPECT_EQ(waitEvent(), 4242);
+    setKeyPeek(nullptr);
+    setKeyReader(nullptr);
+    p::scriptKeys("b");
+    EXPECT_EQ(waitEvent(), 'b');
+}
+
+TEST_F(EventsTest, MaskStackSavesEightAndCountsDeeperPushes) {
+    setEventMask(1);
+    for (int i = 0; i < 8; ++i) {
+        pushEventMask();
+        setEventMask(100 + i);
+    }
+    pushEventMask();  // ninth: counted, not saved
+    setEventMask(999);
+    popEventMask();
+    EXPECT_EQ(eventMask(), 999) << "the counted-only level restores nothing";
+    popEventMask();
+    EXPECT_EQ(eventMask(), 106);
+    for (int i = 0; i < 7; ++i) popEventMask();
+    EXPECT_EQ(eventMask(), 1);
+    popEventMask();  // nothing pushed: nothing happens
+    EXPECT_EQ(eventMask(), 1);
+}
+
+TEST_F(EventsTest, QuitEndsAnyWait) {
+    setEventMask(kEventMotion);
+    p::scriptIdle(2);
+    p::scriptQuit();
+    EXPECT_EQ(waitEvent(), KeyCode::Quit);
+    EXPECT_EQ(waitEvent(), KeyCode::Quit);
+    EXPECT_TRUE(isQuitRequested());
+}
+
+TEST_F(EventsTest, DryScriptEndsInQuit) {
+    EXPECT_EQ(waitEvent(), KeyCode::Quit);
+    EXPECT_TRUE(p::headlessInput.hasRunDry);
+}
+
+TEST_F(EventsTest, WaitTicks) {
+    waitTicks(0);
+    EXPECT_EQ(p::headlessInput.waits, 0) << "0 returns at once";
+    p::scriptIdle(100);
+    waitTicks(5);
+    EXPECT_EQ(readTicks(), 5u);
+    // Input that comes meanwhile is taken in, not lost.
+    p::headlessInput.script.clear();
+    p::scriptIdle(1);
+    p::scriptKeys("w");
+    p::scriptIdle(10);
+    waitTicks(3);
+    EXPECT_EQ(keyWaiting(), 1);
+    EXPECT_EQ(readKey(), 'w');
+}
+
+}  // namespace
+}  // namespace tram::screen
