@@ -84,10 +84,14 @@ void changeMeterOfEntry(std::size_t index, std::uint8_t numerator, std::uint8_t 
     entry.numerator = numerator;
     entry.denominatorExponent = exponent;
     entry = withDerivedFields(entry);
-    writeEntry(index, entry);
+    {
+        // The meter at Now can change while playing, and playback reads the map then.
+        midi::MpuMaskGuard mask;
+        writeEntry(index, entry);
+        recomputeMeterMap(index);
+    }
     if (send) programMetronome(entry);
     requestStatusRefresh();
-    recomputeMeterMap(index);
 }
 
 }  // namespace
