@@ -18,7 +18,10 @@ std::string mbt(store::Tick t) {
 }
 
 std::string quoted(std::string_view text) {
-    return "\"" + std::string(text) + "\"";
+    std::string s(1, '"');
+    s += text;
+    s += '"';
+    return s;
 }
 
 std::string tempoLine() {
