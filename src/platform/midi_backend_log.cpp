@@ -14,14 +14,25 @@ class LogBackend final : public MidiBackend {
     LogBackend(const LogBackend&) = delete;
     LogBackend& operator=(const LogBackend&) = delete;
 
-    // Formatted by hand into one buffer: the clock thread calls this, so no allocation.
+    // Formatted by hand into one buffer and written with one call: the clock thread calls
+    // this, so no allocation and as little work as can be.
     void send(std::span<const std::uint8_t> message, std::int64_t, std::uint32_t tick) override {
-        std::int64_t now = clockMicros();
-        char line[64];
-        int length = std::snprintf(line, sizeof line, "%lld %u", static_cast<long long>(now), tick);
-        std::fwrite(line, 1, static_cast<std::size_t>(length), file_);
-        for (std::uint8_t b : message) std::fprintf(file_, " %02X", b);
-        std::fputc('\n', file_);
+        constexpr char kHex[] = "0123456789ABCDEF";
+        char line[96];
+        int length = std::snprintf(line, sizeof line, "%lld %u",
+                                   static_cast<long long>(clockMicros()), tick);
+        std::size_t at = static_cast<std::size_t>(length);
+        for (std::size_t i = 0; i < message.size(); ++i) {
+            if (at + 4 > sizeof line) {
+                std::fwrite(line, 1, at, file_);
+                at = 0;
+            }
+            line[at++] = ' ';
+            line[at++] = kHex[message[i] >> 4];
+            line[at++] = kHex[message[i] & 0x0F];
+        }
+        line[at++] = '\n';
+        std::fwrite(line, 1, at, file_);
     }
     void drain() override { std::fflush(file_); }
     std::string describe() const override { return "the log file " + path_; }

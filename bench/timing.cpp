@@ -1,0 +1,169 @@
+// Timing of the real-time path: the real-time clock with the log backend at tempo 250 (2 ms
+// ticks), eight play tracks with a message every tick each, answered by a scripted host
+// through the driver and the delivery thread. Every logged message's hand-over time is
+// compared with its ideal time (run start + tick x 2 ms). In the same run, the machine's
+// floor: a loop of absolute-deadline sleeps with no work, at the same period and priority.
+// Options: --seconds N (clock run, default 20), --floor-seconds N (default 10, split).
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include <time.h>
+#include <unistd.h>
+
+#include "midi/mpu_driver.h"
+#include "midi/mpu_port.h"
+#include "midi/scripted_host.h"
+#include "platform/midi_system.h"
+#include "platform/mpu_clock.h"
+
+namespace {
+using namespace tram;
+
+constexpr std::int64_t kPeriodMicros = 2000;
+
+struct Figures {
+    double median = 0, p99 = 0, p999 = 0, max = 0;
+};
+
+Figures figuresOf(std::vector<double> values) {
+    Figures f;
+    if (values.empty()) return f;
+    std::sort(values.begin(), values.end());
+    auto at = [&](double q) {
+        auto i = static_cast<std::size_t>(q * static_cast<double>(values.size() - 1));
+        return values[i];
+    };
+    f.median = at(0.5);
+    f.p99 = at(0.99);
+    f.p999 = at(0.999);
+    f.max = values.back();
+    return f;
+}
+
+void print(const char* label, const Figures& f, std::size_t count) {
+    std::printf("%-9s %8zu samples  median %7.1f us  p99 %7.1f us  p99.9 %7.1f us  max %8.1f us\n",
+                label, count, f.median, f.p99, f.p999, f.max);
+}
+
+std::int64_t monotonicNanos() {
+    timespec ts{};
+    clock_gettime(CLOCK_MONOTONIC, &ts);
+    return std::int64_t{ts.tv_sec} * 1'000'000'000 + ts.tv_nsec;
+}
+
+// The floor: how late an absolute-deadline sleep wakes on this machine, with nothing to do.
+std::vector<double> measureFloor(int seconds) {
+    std::vector<double> lateness;
+    std::thread worker([&] {
+        platform::promoteToRealtime(platform::kClockPriority);
+        std::int64_t deadline = monotonicNanos();
+        std::int64_t end = deadline + std::int64_t{seconds} * 1'000'000'000;
+        while (deadline < end) {
+            deadline += kPeriodMicros * 1000;
+            timespec ts{static_cast<time_t>(deadline / 1'000'000'000),
+                        static_cast<long>(deadline % 1'000'000'000)};
+            while (clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &ts, nullptr) != 0) {
+            }
+            lateness.push_back(static_cast<double>(monotonicNanos() - deadline) / 1000.0);
+        }
+    });
+    worker.join();
+    return lateness;
+}
+
+void buildScript(int seconds) {
+    test::scriptedHost = {};
+    auto ticks = static_cast<std::uint32_t>(seconds * 1'000'000 / kPeriodMicros);
+    for (std::size_t k = 0; k < 8; ++k) {
+        auto status = static_cast<std::uint8_t>(0x90 | k);
+        for (std::uint32_t t = 1; t + 1 < ticks; t += 2) {
+            auto key = static_cast<std::uint8_t>(40 + (t / 2 + k * 5) % 40);
+            test::scriptedHost.tracks[k].push_back({t, {status, key, 90}});
+            test::scriptedHost.tracks[k].push_back({t + 1, {status, key, 0}});
+        }
+    }
+}
+
+bool playAndMeasure(int seconds, const std::string& path, std::vector<double>& lateness) {
+    setenv("TRAM_MIDI_OUT", ("log:" + path).c_str(), 1);
+    setenv("TRAM_MIDI_IN", "none", 1);
+    std::printf("%s\n", platform::startMidiSystem().c_str());
+    midi::useMpuPort(midi::virtualMpuPort());
+    midi::mpuInstall(2, 0x330);
+    if (!midi::mpuReinit() || !midi::mpuSetTempo(250)) {
+        std::printf("the virtual interface did not answer\n");
+        return false;
+    }
+    buildScript(seconds);
+    test::startScriptedPlay();
+    auto until = std::chrono::steady_clock::now() + std::chrono::seconds(seconds + 10);
+    while (!midi::allEnded() && std::chrono::steady_clock::now() < until)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    platform::ClockStatistics stats = platform::realtimeClockStatistics();
+    midi::mpuStopPlay();
+    midi::mpuRemove();
+    platform::stopMidiSystem();
+    std::printf("clock: %llu ticks, SCHED_FIFO %s, resyncs %llu, all end %s\n",
+                static_cast<unsigned long long>(stats.ticks), stats.realtime ? "yes" : "no",
+                static_cast<unsigned long long>(stats.resyncs),
+                midi::allEnded() ? "reached" : "NOT reached");
+    if (stats.runStartMicros < 0) return false;
+
+    std::ifstream log(path);
+    std::string line;
+    while (std::getline(log, line)) {
+        std::istringstream fields(line);
+        long long micros = 0;
+        std::uint32_t tick = 0;
+        std::string status;
+        fields >> micros >> tick >> status;
+        // Only what the clock sent: the script's notes and MIDI clocks after tick 0 (the start
+        // and stop commands send the rest from the foreground).
+        if (tick == 0 || (status[0] != '9' && status != "F8")) continue;
+        double ideal =
+            static_cast<double>(stats.runStartMicros + std::int64_t{tick} * kPeriodMicros);
+        lateness.push_back(static_cast<double>(micros) - ideal);
+    }
+    return midi::allEnded();
+}
+}  // namespace
+
+int main(int argc, char** argv) {
+    int seconds = 20;
+    int floorSeconds = 10;
+    for (int i = 1; i + 1 < argc; i += 2) {
+        if (std::strcmp(argv[i], "--seconds") == 0) seconds = std::atoi(argv[i + 1]);
+        if (std::strcmp(argv[i], "--floor-seconds") == 0) floorSeconds = std::atoi(argv[i + 1]);
+    }
+    seconds = std::max(seconds, 1);
+    floorSeconds = std::max(floorSeconds, 1);
+    std::string path = "/tmp/bench_timing_" + std::to_string(getpid()) + ".log";
+
+    // Half the floor before the clock run and half after, so a change in the machine's load
+    // during the run weighs on both figures alike.
+    std::printf("floor: absolute-deadline sleeps of 2 ms, %d s before and after\n",
+                (floorSeconds + 1) / 2);
+    std::vector<double> floorSamples = measureFloor((floorSeconds + 1) / 2);
+    std::printf("clock: tempo 250 (2 ms ticks), 8 busy tracks, log backend, %d s\n", seconds);
+    std::vector<double> lateness;
+    bool ok = playAndMeasure(seconds, path, lateness);
+    std::remove(path.c_str());
+    std::vector<double> after = measureFloor((floorSeconds + 1) / 2);
+    floorSamples.insert(floorSamples.end(), after.begin(), after.end());
+    Figures floor = figuresOf(floorSamples);
+    Figures late = figuresOf(lateness);
+    print("floor", floor, floorSamples.size());
+    print("lateness", late, lateness.size());
+    std::printf("lateness_p99_us: %.1f\n", late.p99);
+    std::printf("floor_p99_us: %.1f\n", floor.p99);
+    std::printf("ratio: %.2f\n", floor.p99 > 0 ? late.p99 / floor.p99 : 0.0);
+    return ok ? 0 : 1;
+}
