@@ -3,7 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <vector>
 
+#include "platform/state_reset.h"
 #include "platform/term_session.h"
 #include "screen/window.h"
 #include "support/headless_screen.h"
@@ -224,6 +226,59 @@ TEST_F(ScreenOutput, LineModesKeepTwentyFiveRows) {
     ensure25Lines();
     EXPECT_EQ(screenOutput.rows, 25);
     EXPECT_EQ(createWindow(0, 0, 0, 0)->lastRow, 24);
+}
+
+// Whatever mix of spans a frame holds, the terminal must end up showing exactly
+// what the layer believes it shows; a wrong cursor guess would put cells astray.
+TEST(FrameConsistency, TerminalMatchesTheShadowInEveryMode) {
+    for (OutputMode mode : {OutputMode::Dump, OutputMode::Bios, OutputMode::Ansi}) {
+        for (bool isColour : {true, false}) {
+            resetAllState();
+            ASSERT_NE(test::startHeadlessScreen({isColour, false, mode}), nullptr);
+            std::uint32_t seed = 12345;
+            auto next = [&seed](int range) {
+                seed = seed * 1103515245u + 12345u;
+                return static_cast<int>((seed >> 16) % static_cast<std::uint32_t>(range));
+            };
+            // Few characters and attributes, so that many cells stay unchanged.
+            const std::uint8_t characters[] = {' ', 'a', 0xC4, 0x1B, 0xDB};
+            const std::uint8_t attributes[] = {0x07, 0x1F, 0x70, 0x8E, 0x01};
+            for (int frame = 0; frame < 200; ++frame) {
+                beginFrame();
+                for (int span = next(6); span >= 0; --span) {
+                    const int row = next(25);
+                    const int column = next(80);
+                    const int count = 1 + next(80 - column);
+                    std::vector<Cell> cells(static_cast<std::size_t>(count));
+                    for (Cell& c : cells) c = {characters[next(5)], attributes[next(5)]};
+                    writeRowSpan(cells.data(), row, column, count);
+                }
+                if (next(4) == 0) placeCursor(next(80), next(25));
+                if (next(8) == 0) next(2) ? showCursor() : hideCursor();
+                endFrame();
+                for (int i = 0; i < platform::kScreenCells; ++i) {
+                    const int row = i / platform::kScreenColumns;
+                    const int column = i % platform::kScreenColumns;
+                    if (screenOutput.shadow
+                            .stale[static_cast<std::size_t>(row)][static_cast<std::size_t>(column)])
+                        continue;
+                    const Cell believed = screenOutput.shadow.cells[static_cast<std::size_t>(i)];
+                    // 0x00 is shown as a blank and comes back as one.
+                    const std::uint8_t shown = believed.character ? believed.character : ' ';
+                    ASSERT_EQ(screenCharacter(row, column), shown)
+                        << "mode " << static_cast<int>(mode) << " frame " << frame << " at " << row
+                        << "," << column;
+                    ASSERT_EQ(screenAttribute(row, column),
+                              isColour ? believed.attribute
+                                       : monochromeSchemeMap(believed.attribute & 0x8F,
+                                                             believed.attribute >> 4));
+                }
+            }
+            EXPECT_TRUE(headlessTerminal().problems.empty());
+        }
+    }
+    setFrameSink(nullptr);
+    resetAllState();
 }
 
 class AnsiScreen : public test::StateTest {
