@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "store/track_table.h"
+#include "support/temp_dir.h"
 #include "support/test_state.h"
 #include "sysx/sysx_banks.h"
 #include "workfile/byte_stream.h"
@@ -131,6 +132,37 @@ TEST_F(WorkFileWriter, FirstFailedWriteAbandonsTheFile) {
     EXPECT_EQ(result.error().code, static_cast<int>(LoadCode::IoError));
     EXPECT_EQ(result.error().detail, "No space left on device");
     EXPECT_EQ(disk.writesAfterFailure, 0);
+}
+
+TEST_F(WorkFileWriter, FilesAreWrittenAndReadThroughStdio) {
+    ASSERT_TRUE(store::setTrackName(0, "on disk"));
+    test::TempDir dir;
+    std::string path = (dir / "song.wrk").string();
+    std::FILE* out = std::fopen(path.c_str(), "wb");
+    ASSERT_NE(out, nullptr);
+    EXPECT_TRUE(writeSongFile(out));
+    std::fclose(out);
+    std::string text = test::readFileText(path);
+    EXPECT_EQ(std::vector<std::uint8_t>(text.begin(), text.end()), songBytes());
+
+    std::FILE* in = std::fopen(path.c_str(), "rb");
+    ASSERT_NE(in, nullptr);
+    FileSource source(in);
+    EXPECT_EQ(source.size(), text.size());
+    std::vector<std::uint8_t> back(text.size() + 1);
+    EXPECT_EQ(source.read(back.data(), back.size()), text.size());
+    EXPECT_EQ(source.status(), StreamStatus::EndOfFile);
+    std::fclose(in);
+}
+
+TEST_F(WorkFileWriter, FullDeviceIsAnInputOutputError) {
+    std::FILE* full = std::fopen("/dev/full", "wb");
+    if (full == nullptr) GTEST_SKIP() << "no /dev/full here";
+    auto result = writeSongFile(full);
+    std::fclose(full);
+    ASSERT_FALSE(result);
+    EXPECT_EQ(result.error().code, static_cast<int>(LoadCode::IoError));
+    EXPECT_EQ(result.error().detail, "No space left on device");
 }
 
 }  // namespace
