@@ -32,20 +32,30 @@ build: deps $(RELEASE)/CMakeCache.txt
 run: build
 	$(RELEASE)/trambelo $(ARGS)
 
-test-release: deps $(RELEASE)/CMakeCache.txt
-	cmake --build $(RELEASE) -j $(JOBS)
-	cd $(RELEASE) && ctest --output-on-failure -j $(JOBS) -O ctest.log $(CTEST_ARGS)
-
-test-sanitize: deps $(SANITIZE)/CMakeCache.txt
-	cmake --build $(SANITIZE) -j $(JOBS)
-	cd $(SANITIZE) && ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 \
+RUN_RELEASE_TESTS = cd $(RELEASE) && ctest --output-on-failure -j $(JOBS) -O ctest.log $(CTEST_ARGS)
+RUN_SANITIZE_TESTS = cd $(SANITIZE) && ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 \
 	  UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
 	  ctest --output-on-failure -j $(JOBS) -O ctest.log $(CTEST_ARGS)
 
-# Both suites' counts again at the end, where they are not buried in build output.
-test: test-release test-sanitize
-	@echo "release:  $$(grep -h 'tests passed' $(RELEASE)/ctest.log)"
-	@echo "sanitize: $$(grep -h 'tests passed' $(SANITIZE)/ctest.log)"
+test-release: deps $(RELEASE)/CMakeCache.txt
+	cmake --build $(RELEASE) -j $(JOBS)
+	$(RUN_RELEASE_TESTS)
+
+test-sanitize: deps $(SANITIZE)/CMakeCache.txt
+	cmake --build $(SANITIZE) -j $(JOBS)
+	$(RUN_SANITIZE_TESTS)
+
+# Both suites run even when the first has failures; their counts come again at
+# the end, where build output cannot bury them, and any failure fails the target.
+test: deps $(RELEASE)/CMakeCache.txt $(SANITIZE)/CMakeCache.txt
+	cmake --build $(RELEASE) -j $(JOBS)
+	cmake --build $(SANITIZE) -j $(JOBS)
+	@status=0; \
+	( $(RUN_RELEASE_TESTS) ) || status=1; \
+	( $(RUN_SANITIZE_TESTS) ) || status=1; \
+	echo "release:  $$(grep -h 'tests passed' $(RELEASE)/ctest.log)"; \
+	echo "sanitize: $$(grep -h 'tests passed' $(SANITIZE)/ctest.log)"; \
+	exit $$status
 
 bench: build
 	@for b in $(RELEASE)/bench_*; do \
