@@ -43,6 +43,13 @@ store::Track& trackAt(std::uint16_t n) {
     return store::trackTable.tracks[n];
 }
 
+// Texts are kept zero-terminated in memory, so a name read from a file ends at
+// its first zero byte; what follows could never be shown or written back.
+std::string asName(std::string text) {
+    text.resize(std::min(text.size(), text.find('\0')));
+    return text;
+}
+
 void requireMemory(bool ok) {
     if (!ok) abortWith(LoadCode::OutOfMemory);
 }
@@ -50,8 +57,8 @@ void requireMemory(bool ok) {
 void readTrackSettings(const Chunk& c) {
     std::uint16_t number = c.in.word();
     if (!isTrackNumber(number)) return c.skip();
-    std::string name = c.in.text();
-    std::string name2 = c.in.text();
+    std::string name = asName(c.in.text());
+    std::string name2 = asName(c.in.text());
     requireMemory(store::setTrackName(number, name));
     requireMemory(store::setTrackName2(number, name2));
     store::Track& t = trackAt(number);
@@ -163,7 +170,7 @@ void readSysexBank(const Chunk& c) {
     if (bank >= sysx::kBankCount) return c.skip();
     std::uint16_t length = c.in.word();
     std::uint8_t flags = c.in.byte();
-    std::string name = c.in.text();
+    std::string name = asName(c.in.text());
     c.in.requireAvailable(length);
     std::uint8_t* data = sysx::replaceBankData(bank, length);
     requireMemory(length == 0 || data != nullptr);
@@ -175,7 +182,7 @@ void readSysexBank(const Chunk& c) {
 void readRegionSlot(const Chunk& c) {
     std::uint8_t slot = c.in.byte();
     if (slot >= time::kRegionSlotCount) return c.skip();
-    std::string name = c.in.text();
+    std::string name = asName(c.in.text());
     std::uint32_t from = c.in.dword();
     std::uint32_t thru = c.in.dword();
     std::array<std::uint8_t, kSelectionBytes> selection{};

@@ -194,6 +194,16 @@ TEST_F(WorkFileReader, LongNamesAreCutTo79Characters) {
     EXPECT_EQ(store::nameText(store::trackTable.tracks[0].name), std::string(79, 'n'));
 }
 
+TEST_F(WorkFileReader, NamesEndAtTheirFirstZeroByte) {
+    FileBytes f;
+    f.header().raw(trackChunk(2, std::string("Bass\0junk", 9)).bytes);
+    f.chunk(6, FileBytes{}.u8(1).u16(0).u8(0).text(std::string("\0hidden", 7)));
+    f.end();
+    ASSERT_EQ(read(f.bytes).code, LoadCode::Loaded);
+    EXPECT_EQ(store::nameText(store::trackTable.tracks[2].name), "Bass");
+    EXPECT_FALSE(sysx::isBankInUse(1));
+}
+
 TEST_F(WorkFileReader, MapsWithoutEntriesStayValid) {
     FileBytes f;
     f.header().chunk(4, FileBytes{}.u16(0)).chunk(5, FileBytes{}.u16(0)).end();
