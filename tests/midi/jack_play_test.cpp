@@ -1,0 +1,201 @@
+// A scripted play through the JACK backend into a real JACK server: the test starts its own
+// server (dummy driver, a name of its own so parallel runs never meet) and jack_midi_dump,
+// plays notes through the driver, the clock thread and the delivery thread, and checks that
+// every event arrives in order at its frame within one period of the ideal spacing. It fails,
+// never skips, when the server or the dump cannot be started.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cctype>
+#include <chrono>
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include "midi/mpu_driver.h"
+#include "midi/mpu_port.h"
+#include "midi/scripted_host.h"
+#include "platform/midi_backend.h"
+#include "platform/midi_system.h"
+#include "support/test_state.h"
+
+extern char** environ;
+
+namespace tram::midi {
+namespace {
+
+constexpr int kRate = 48000;
+constexpr int kPeriodFrames = 256;
+constexpr int kFramesPerTick = kRate * 5 / 1000;  // tempo 100: 5 ms ticks
+
+pid_t spawn(const std::vector<std::string>& args, const std::string& output) {
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 1, output.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
+                                     0600);
+    posix_spawn_file_actions_adddup2(&actions, 1, 2);
+    std::vector<char*> argv;
+    for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+    argv.push_back(nullptr);
+    pid_t pid = -1;
+    if (posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), environ) != 0) pid = -1;
+    posix_spawn_file_actions_destroy(&actions);
+    return pid;
+}
+
+void stop(pid_t pid) {
+    if (pid <= 0) return;
+    kill(pid, SIGTERM);
+    for (int i = 0; i < 100; ++i) {
+        if (waitpid(pid, nullptr, WNOHANG) == pid) return;
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    kill(pid, SIGKILL);
+    waitpid(pid, nullptr, 0);
+}
+
+// Polls until a JACK client can be made and, with a port named, connect to it.
+bool waitForPort(const std::string& port) {
+    for (int i = 0; i < 100; ++i) {
+        if (platform::openMidiBackend({platform::BackendKind::Jack, port}, nullptr, true))
+            return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    return false;
+}
+
+std::string readFile(const std::string& path) {
+    std::ifstream in(path);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+class JackPlay : public test::StateTest {
+  protected:
+    void SetUp() override {
+        StateTest::SetUp();
+        server = "tram_mpu_" + std::to_string(getpid());
+        setenv("JACK_DEFAULT_SERVER", server.c_str(), 1);
+        setenv("JACK_NO_AUDIO_RESERVATION", "1", 1);
+        setenv("JACK_NO_START_SERVER", "1", 1);
+    }
+    void TearDown() override {
+        mpuRemove();
+        platform::stopMidiSystem();
+        stop(dump);
+        stop(jackd);
+        unsetenv("TRAM_MIDI_OUT");
+        unsetenv("TRAM_MIDI_IN");
+        std::remove(jackdLog.c_str());
+        std::remove(dumpLog.c_str());
+        StateTest::TearDown();
+    }
+
+    std::string server;
+    std::string jackdLog = testing::TempDir() + "jackd_" + std::to_string(getpid()) + ".log";
+    std::string dumpLog = testing::TempDir() + "dump_" + std::to_string(getpid()) + ".log";
+    pid_t jackd = -1;
+    pid_t dump = -1;
+};
+
+struct Received {
+    long long frame;
+    std::vector<int> bytes;
+};
+
+// jack_midi_dump -a prints one event a line: its absolute frame, a colon, the bytes in hex.
+std::vector<Received> parseDump(const std::string& text) {
+    std::vector<Received> events;
+    std::istringstream lines(text);
+    std::string line;
+    while (std::getline(lines, line)) {
+        auto colon = line.find(':');
+        if (colon == std::string::npos) continue;
+        Received r{};
+        try {
+            r.frame = std::stoll(line.substr(0, colon));
+        } catch (...) {
+            continue;
+        }
+        std::istringstream bytes(line.substr(colon + 1));
+        std::string hex;
+        // The bytes come first; a description in words may follow them.
+        while (bytes >> hex && hex.size() == 2 && std::isxdigit(hex[0]) && std::isxdigit(hex[1]))
+            r.bytes.push_back(std::stoi(hex, nullptr, 16));
+        events.push_back(r);
+    }
+    return events;
+}
+
+TEST_F(JackPlay, NotesArriveInOrderWithinOnePeriodOfTheirSpacing) {
+    jackd = spawn({"jackd", "-n", server, "-d", "dummy", "-r", std::to_string(kRate), "-p",
+                   std::to_string(kPeriodFrames)},
+                  jackdLog);
+    ASSERT_GT(jackd, 0) << "jackd could not be started";
+    ASSERT_TRUE(waitForPort("")) << "no JACK server:\n" << readFile(jackdLog);
+    std::string dumpClient = "dump_" + std::to_string(getpid());
+    dump = spawn({"jack_midi_dump", "-a", dumpClient}, dumpLog);
+    ASSERT_GT(dump, 0) << "jack_midi_dump could not be started";
+    ASSERT_TRUE(waitForPort(dumpClient + ":input")) << readFile(dumpLog);
+
+    setenv("TRAM_MIDI_OUT", ("jack:" + dumpClient + ":input").c_str(), 1);
+    setenv("TRAM_MIDI_IN", "none", 1);
+    std::string where = platform::startMidiSystem();
+    EXPECT_NE(where.find("JACK"), std::string::npos) << where;
+    useMpuPort(virtualMpuPort());
+    ASSERT_TRUE(mpuInstall(2, 0x330));
+    ASSERT_TRUE(mpuReinit());
+    mpuSetTempo(100);
+
+    // 40 notes, 12 ticks apart, each 5 ticks long, on two MPU tracks.
+    test::scriptedHost = {};
+    std::vector<std::pair<std::uint32_t, std::vector<int>>> expected;
+    for (int i = 0; i < 40; ++i) {
+        auto start = static_cast<std::uint32_t>(12 + 12 * i);
+        auto status = static_cast<std::uint8_t>(0x90 | (i % 2));
+        auto key = static_cast<std::uint8_t>(48 + i);
+        auto& track = test::scriptedHost.tracks[static_cast<std::size_t>(i % 2)];
+        track.push_back({start, {status, key, 100}});
+        track.push_back({start + 5, {status, key, 0}});
+        expected.push_back({start, {status, key, 100}});
+        expected.push_back({start + 5, {status, key, 0}});
+    }
+    std::sort(expected.begin(), expected.end());
+    test::startScriptedPlay();
+    auto until = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (!allEnded() && std::chrono::steady_clock::now() < until)
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    ASSERT_TRUE(allEnded());
+    platform::stopMidiSystem();  // drains the backend
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    stop(dump);
+    dump = -1;
+
+    std::vector<Received> notes;
+    for (const Received& r : parseDump(readFile(dumpLog)))
+        if (r.bytes.size() == 3 && (r.bytes[0] & 0xF0) == 0x90) notes.push_back(r);
+    ASSERT_EQ(notes.size(), expected.size()) << readFile(dumpLog);
+    for (std::size_t i = 0; i < notes.size(); ++i) {
+        EXPECT_EQ(notes[i].bytes, expected[i].second) << "event " << i << " out of order";
+        if (i == 0) continue;
+        long long ideal =
+            static_cast<long long>(expected[i].first - expected[i - 1].first) * kFramesPerTick;
+        long long actual = notes[i].frame - notes[i - 1].frame;
+        EXPECT_LE(std::llabs(actual - ideal), kPeriodFrames)
+            << "event " << i << ": " << actual << " frames after the previous, ideal " << ideal;
+    }
+}
+
+}  // namespace
+}  // namespace tram::midi
