@@ -62,11 +62,12 @@ bool anyButtonDown() {
 void waitForAcknowledgement() {
     while (anyButtonDown() && !screen::isQuitRequested()) screen::waitOneTick();
     for (;;) {
+        // The mouse first: a press that arrives with keys dismisses without eating one.
+        if (anyButtonDown() || screen::isQuitRequested()) return;
         if (screen::keyWaiting()) {
             screen::readKey();
             return;
         }
-        if (anyButtonDown() || screen::isQuitRequested()) return;
         screen::waitOneTick();
     }
 }
@@ -156,6 +157,7 @@ void showErrorMessage(std::string_view title, std::string_view main, std::string
     w->flags = static_cast<std::uint8_t>(w->flags & ~screen::kWindowHidden);
     screen::refreshWindow(w);
     for (int i = 0; i < beeps; ++i) screen::beep();
+    if (errorWindow.onShown) errorWindow.onShown();
     waitForAcknowledgement();
     screen::clearWindow(w);
     w->flags |= screen::kWindowHidden;

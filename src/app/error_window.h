@@ -28,6 +28,7 @@ struct ErrorWindowState {
     std::vector<KeptMessage> kept;     // reported while the terminal was up without the window
     bool (*isTerminalUp)() = nullptr;  // none: the terminal session's own answer
     bool isExitHandlerSet = false;
+    void (*onShown)() = nullptr;  // called while a message is on the screen (tests look then)
 };
 
 extern ErrorWindowState errorWindow;
