@@ -1,0 +1,3 @@
+#include "views/mark_goto_commands.h"
+
+namespace tram::views {}  // namespace tram::views

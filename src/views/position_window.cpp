@@ -1,0 +1,3 @@
+#include "views/position_window.h"
+
+namespace tram::views {}  // namespace tram::views

@@ -1,0 +1,3 @@
+#include "views/track_view.h"
+
+namespace tram::views {}  // namespace tram::views
