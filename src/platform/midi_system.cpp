@@ -86,10 +86,15 @@ std::string startMidiSystem() {
         midiSystem.exitHandlerRegistered = true;
         registerExitHandler(stopMidiSystem);
     }
-    if (isNowhere(*midiSystem.out))
-        return "MIDI goes nowhere: no ALSA sequencer or JACK server was found" + problems + " (" +
-               kChoiceHint + ").";
-    return "MIDI goes to " + midiSystem.out->describe() + problems + ".";
+    if (!isNowhere(*midiSystem.out))
+        return "MIDI goes to " + midiSystem.out->describe() + problems + ".";
+    auto asked = parseBackendSpec(environment("TRAM_MIDI_OUT"));
+    if (asked && asked->kind == BackendKind::None) return "MIDI goes nowhere (TRAM_MIDI_OUT=none).";
+    if (problems.empty() || (asked && asked->kind == BackendKind::Auto))
+        problems = ": no ALSA sequencer or JACK server was found";
+    else
+        problems.replace(0, 1, ":");
+    return "MIDI goes nowhere" + problems + " (" + kChoiceHint + ").";
 }
 
 void stopMidiSystem() {
