@@ -243,7 +243,7 @@ int editOptionList(RunningDialog& rd, int index, int pending) {
         if (key == -1) {
             const int row = mouseRowIn(rd.window, false);
             const int col = mouseColumnIn(rd.window, false);
-            const bool inColumns = col >= item.column && col <= item.column + listWidth(parts) + 4;
+            const bool inColumns = col >= item.column && col <= item.column + listWidth(parts);
             if (!inColumns || row < item.row || row > item.row + n) return -1;
             if (row > item.row) {
                 *value = static_cast<std::int16_t>(row - item.row - 1);
@@ -387,7 +387,7 @@ int itemAt(const RunningDialog& rd, int row, int col) {
                 auto parts = listParts(item.label);
                 const int n = static_cast<int>(parts.size()) - 1;
                 if (row > item.row && row <= item.row + n && col >= item.column &&
-                    col <= item.column + listWidth(parts) + 1)
+                    col <= item.column + listWidth(parts))
                     return static_cast<int>(i);
                 break;
             }

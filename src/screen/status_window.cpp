@@ -58,10 +58,11 @@ void drawFileName(Window* w, const StatusValues& v) {
 }
 
 void drawAutoShuttle(Window* w, const StatusValues& v) {
+    // The arrow tells rewind and restart, the bar the stop.
     const bool rewinds = v.autoShuttle & kShuttleRewind;
-    const bool stops = v.autoShuttle & kShuttleStop;
-    const char first = rewinds && stops ? '\x1d' : stops ? '\x1a' : rewinds ? '\x1b' : ' ';
-    printAt(w, 2, 58, "%c%c", first, (v.autoShuttle & kShuttleRestart) ? '|' : ' ');
+    const bool restarts = v.autoShuttle & kShuttleRestart;
+    const char first = rewinds && restarts ? '\x1d' : restarts ? '\x1a' : rewinds ? '\x1b' : ' ';
+    printAt(w, 2, 58, "%c%c", first, (v.autoShuttle & kShuttleStop) ? '|' : ' ');
 }
 
 void drawPunch(Window* w, const StatusValues& v) {

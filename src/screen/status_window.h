@@ -25,8 +25,8 @@ inline constexpr int kStatusAll = 0xFF;
 
 // Auto-shuttle flags as playback keeps them.
 inline constexpr std::uint8_t kShuttleRewind = 0x02;
-inline constexpr std::uint8_t kShuttleRestart = 0x04;
-inline constexpr std::uint8_t kShuttleStop = 0x08;
+inline constexpr std::uint8_t kShuttleStop = 0x04;
+inline constexpr std::uint8_t kShuttleRestart = 0x08;
 
 struct StatusValues {
     unsigned tempo = 100;              // beats per minute in force at Now

@@ -82,11 +82,15 @@ TEST_F(Status, FreeCountsEventsAboveTheReserveInThirtyTwoBits) {
 
 TEST_F(Status, MarksForTransportShuttleAndPunch) {
     shownValues.isRecording = true;
-    shownValues.autoShuttle = kShuttleRewind | kShuttleStop | kShuttleRestart;
+    shownValues.autoShuttle = kShuttleRewind | kShuttleRestart;
     shownValues.isPunchIn = true;
     EXPECT_EQ(at(2, 46, 1), "R");
     EXPECT_EQ(test::screenAttribute(21, 47) & 0x80, 0x80);  // blinking
-    EXPECT_EQ(at(2, 58, 2), "\x1d|");
+    EXPECT_EQ(at(2, 58, 2), "\x1d ");
+    shownValues.autoShuttle = kShuttleRestart | kShuttleStop;
+    EXPECT_EQ(at(2, 58, 2), "\x1a|");
+    shownValues.autoShuttle = kShuttleRewind;
+    EXPECT_EQ(at(2, 58, 2), "\x1b ");
     EXPECT_EQ(at(2, 61, 2), "\x19\x18");
 }
 

@@ -1,0 +1,86 @@
+#include "app/interaction_hooks.h"
+
+#include "app/settings_file.h"
+#include "screen/colour_roles.h"
+#include "screen/dialog.h"
+#include "screen/message.h"
+#include "store/heapmem.h"
+#include "store/track_table.h"
+#include "time/markers.h"
+#include "time/meter_map.h"
+#include "time/pitch_names.h"
+#include "time/tempo_map.h"
+#include "time/time_format.h"
+
+namespace tram::app {
+
+namespace {
+
+std::string formatSongTime(std::uint32_t ticks) {
+    return time::formatTime(ticks);
+}
+
+screen::TypedTime parseSongTime(std::string_view text) {
+    const time::MbtTime t = time::parseTime(text);
+    return {t.measure, t.beat, t.tick};
+}
+
+std::uint32_t songTicks(screen::TypedTime t) {
+    return time::mbtToTick({t.measure, t.beat, t.tick});
+}
+
+std::uint32_t nowTime() {
+    return time::nowTick();
+}
+std::uint32_t fromTime() {
+    return time::markers.from;
+}
+std::uint32_t thruTime() {
+    return time::markers.thru;
+}
+
+std::string pitchText(int key) {
+    return time::pitchName(static_cast<std::uint8_t>(key & 0xFF));
+}
+int parsePitchText(std::string_view text) {
+    return time::parsePitch(text, false);
+}
+
+void copySettingsColours() {
+    const Configuration& config = settingsFile.config;
+    for (int i = 0; i < screen::kColourUseCount; ++i) {
+        const auto role = static_cast<ColourRole>(i);
+        screen::setRoleColours(static_cast<screen::ColourUse>(i),
+                               {highlightedColour(config, role), normalColour(config, role),
+                                backgroundColour(config, role)});
+    }
+}
+
+}  // namespace
+
+screen::StatusValues songStatusValues() {
+    screen::StatusValues v;
+    const store::Tick now = time::nowTick();
+    v.tempo = static_cast<unsigned>(time::tempoAtTick(now));
+    v.tempoOffset = time::relativeTempoText(time::currentTempoOffsetValue());
+    const time::MeterEntry meter = time::meterAtTick(now);
+    v.meterNumerator = meter.numerator;
+    v.meterDenominatorExponent = meter.denominatorExponent;
+    v.keyName = time::pitchName(time::keySignature.tonic).substr(0, 2);
+    v.autoShuttle = store::trackTable.shuttleFlags;
+    for (const auto& track : store::trackTable.tracks) v.mainEvents += track.events.count;
+    v.freeHeapBytes = store::freeBytes();
+    return v;
+}
+
+void installInteractionHooks() {
+    copySettingsColours();
+    screen::setTimeFieldHooks(
+        {formatSongTime, parseSongTime, songTicks, nowTime, fromTime, thruTime});
+    screen::setPitchFieldHooks({pitchText, parsePitchText, nullptr});
+    screen::StatusHooks status = screen::statusWindow.hooks;
+    status.values = songStatusValues;
+    screen::setStatusHooks(status);
+}
+
+}  // namespace tram::app
