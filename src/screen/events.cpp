@@ -72,7 +72,9 @@ int firingMouseKind() {
 }  // namespace
 
 void pumpInput() {
-    std::vector<platform::SourceItem> items;
+    // Reused: every mouse query pumps, and an idle loop should not allocate.
+    static std::vector<platform::SourceItem> items;
+    items.clear();
     platform::inputSource().collect(items);
     for (const auto& item : items) {
         switch (item.kind) {
@@ -107,7 +109,7 @@ int waitEvent() {
             return takeKey();
         }
         // Quit ends every wait, whatever the mask: the loops above pass it up.
-        if (isQuitRequested()) return takeKey();
+        if (isQuitRequested()) return KeyCode::Quit;
         const int kind = firingMouseKind();
         if (kind != 0) {
             events.lastMouseKind = kind;

@@ -3,6 +3,7 @@
 #include <string_view>
 
 #include "platform/state_reset.h"
+#include "platform/term_session.h"
 
 namespace tram::screen {
 
@@ -85,11 +86,18 @@ int keyWaiting() {
 }
 
 int shiftState() {
+    std::uint8_t modifiers = keyboard.modifiers;
+    bool isScrollLock = keyboard.isScrollLock;
+    // The Linux console knows what is held now, and its Scroll Lock light.
+    if (const auto console = platform::consoleKeyboard()) {
+        modifiers = console->modifiers;
+        isScrollLock = isScrollLock || console->isScrollLock;
+    }
     int flags = 0;
-    if ((keyboard.modifiers & platform::kModShift) != 0) flags |= kShiftLeft;
-    if ((keyboard.modifiers & platform::kModCtrl) != 0) flags |= kShiftCtrl;
-    if ((keyboard.modifiers & platform::kModAlt) != 0) flags |= kShiftAlt;
-    if (keyboard.isScrollLock) flags |= kShiftScrollLock;
+    if ((modifiers & platform::kModShift) != 0) flags |= kShiftLeft;
+    if ((modifiers & platform::kModCtrl) != 0) flags |= kShiftCtrl;
+    if ((modifiers & platform::kModAlt) != 0) flags |= kShiftAlt;
+    if (isScrollLock) flags |= kShiftScrollLock;
     return flags;
 }
 

@@ -38,12 +38,14 @@ bool hasTmux() {
 
 class Pane {
   public:
-    explicit Pane(const std::string& program, int columns = 80, int rows = 25) {
+    explicit Pane(const std::string& program, int columns = 80, int rows = 25,
+                  const std::string& redirections = "") {
         static int serial = 0;
         socket_ = "tram-termcheck-" + std::to_string(getpid()) + "-" + std::to_string(++serial);
         // The shell records the terminal's settings before and after, and the exit code.
         const std::string script = "stty -a > '" + (dir_ / "before").string() + "'; '" + program +
-                                   "'; echo \\$? > '" + (dir_ / "rc").string() + "'; stty -a > '" +
+                                   "' " + redirections + "; echo \\$? > '" +
+                                   (dir_ / "rc").string() + "'; stty -a > '" +
                                    (dir_ / "after").string() + "'; sleep 600";
         run(tmux() + "new-session -d -x " + std::to_string(columns) + " -y " +
             std::to_string(rows) + " \"" + script + "\"");
@@ -161,6 +163,17 @@ TEST_F(TermcheckInTmux, TerminateSignalLeavesThroughTheNormalExit) {
     const pid_t pid = pane.programPid();
     ASSERT_GT(pid, 0);
     ASSERT_EQ(kill(pid, SIGTERM), 0);
+    expectTerminalGivenBack(pane);
+}
+
+// The terminal is /dev/tty: standard streams elsewhere change nothing.
+TEST_F(TermcheckInTmux, WorksWithRedirectedStandardStreams) {
+    Pane pane(kProgram, 80, 25, "</dev/null >/dev/null 2>&1");
+    ASSERT_TRUE(pane.waitFor(kTitle));
+    pane.send("F1");
+    EXPECT_TRUE(pane.waitFor("key 315 F1"));
+    pane.send("Escape");
+    pane.send("Escape");
     expectTerminalGivenBack(pane);
 }
 
