@@ -40,9 +40,8 @@ struct TermSessionState {
     KeyDialect dialect = KeyDialect::Xterm;
     bool isConsole = false;
     bool hasMouse = false;
-    bool isKitty = false;            // kitty keyboard flags pushed
-    bool isModifyOtherKeys = false;  // xterm modifyOtherKeys on
-    bool isExitHandlerRegistered = false;
+    bool isKitty = false;                // kitty keyboard flags pushed
+    bool isModifyOtherKeys = false;      // xterm modifyOtherKeys on
     std::array<char, 256> leaveBytes{};  // built at entry, for the crash handler
     std::size_t leaveLength = 0;
 };
@@ -321,10 +320,9 @@ Result<Done> openTerminalSession(const SessionOptions& options) {
     writeBytes(kKeyProbe);
     addWakeDescriptor(session.signalPipe[0], onSignalPipe);
     session.isOpen = true;
-    if (!session.isExitHandlerRegistered) {
-        registerExitHandler(closeTerminalSession);
-        session.isExitHandlerRegistered = true;
-    }
+    // Every open registers: closing is a no-op once closed, and a reset of the
+    // handler list (tests) must not leave a later session without one.
+    registerExitHandler(closeTerminalSession);
     return Done{};
 }
 
@@ -336,10 +334,8 @@ void closeTerminalSession() {
     close(session.signalPipe[0]);
     close(session.signalPipe[1]);
     close(session.fd);
-    const bool isRegistered = session.isExitHandlerRegistered;
     const int bells = session.bells;
     session = {};
-    session.isExitHandlerRegistered = isRegistered;
     session.bells = bells;
 }
 
