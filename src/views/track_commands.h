@@ -61,7 +61,8 @@ inline constexpr int kCloneEmptySource = 1;
 inline constexpr int kCloneBusyDestination = 2;
 inline constexpr int kCloneNoMemory = 3;
 Result<Done> cloneTrack(int source, int destination);
-// Selection sort of the 256 records by key and order; a stable order for equal keys.
+// Selection sort of the 256 whole records by key and order: tracks with equal keys
+// keep their order only as far as the exchanges allow, and a sorted table stays as it is.
 void sortTracks(int key, int order);
 // The undo store keeps entries per track number, so reordering or clearing tracks
 // drops them.

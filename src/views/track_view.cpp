@@ -1,3 +1,704 @@
 #include "views/track_view.h"
 
-namespace tram::views {}  // namespace tram::views
+#include <algorithm>
+#include <cstdio>
+#include <optional>
+#include <string>
+#include <utility>
+
+#include "midi/mpu_driver.h"
+#include "platform/error_report.h"
+#include "platform/key_codes.h"
+#include "platform/state_reset.h"
+#include "screen/colour_roles.h"
+#include "screen/dialog.h"
+#include "screen/help_topics.h"
+#include "screen/keyboard.h"
+#include "screen/message.h"
+#include "screen/scroll_bar.h"
+#include "store/track_table.h"
+#include "views/track_commands.h"
+
+namespace tram::views {
+
+namespace keys = platform::key_codes;
+using store::Track;
+using store::trackTable;
+
+TrackViewState trackView;
+
+namespace {
+
+constexpr int kRows = kViewRows;
+constexpr int kLastTop = store::kTrackCount - kRows;
+constexpr std::uint8_t kSelectedMark = 16;  // right-pointing triangle
+constexpr std::uint8_t kCurrentMark = 26;   // right arrow
+constexpr std::uint8_t kSelectedMarkRight = 17;
+constexpr std::uint8_t kCurrentMarkRight = 27;
+constexpr int kNumColumn = 0;
+constexpr int kNameColumn = 1;
+constexpr int kName2Column = 2;
+constexpr int kStatColumn = 3;
+constexpr int kLoopColumn = 4;
+constexpr int kKeyColumn = 5;
+constexpr int kVelColumn = 6;
+constexpr int kOffsetColumn = 7;
+constexpr int kPortColumn = 8;
+constexpr int kChannelColumn = 9;
+constexpr int kNameWidth = 15;
+// Ports 9-16 come from the Port command or a file; their two digits start one
+// column left of the one-digit field.
+constexpr int kWidePortColumn = 64;
+
+class TrackViewOperations final : public View {
+  public:
+    bool open() override;
+    void close() override;
+    int run() override;
+    void redraw() override;
+    void refresh() override;
+};
+
+TrackViewOperations operations;
+
+int& topTrack() {
+    return viewFramework.topTrack;
+}
+
+screen::Window* window() {
+    return viewFramework.viewWindow;
+}
+
+std::string nameOrHyphens(store::Handle name) {
+    const std::string_view text = store::nameText(name);
+    return text.empty() ? std::string(kNameWidth, '-') : std::string(text);
+}
+
+const char* statText(const Track& t) {
+    if (store::isArchived(t)) return "arch";
+    return store::isMuted(t) ? "mute" : "PLAY";
+}
+
+void drawRow(int track) {
+    screen::Window* w = window();
+    const int row = track - topTrack();
+    if (w == nullptr || row < 0 || row >= kRows || track >= store::kTrackCount) return;
+    const Track& t = trackTable.tracks[track];
+    const bool isCurrent = track == store::currentTrack();
+    const bool isHighlighted = store::isSelected(t) || isCurrent;
+    const screen::RoleColours colours = screen::roleColours(screen::ColourUse::ViewsWindows);
+    const std::uint8_t savedForeground = w->foreground;
+    const std::uint8_t savedBackground = w->background;
+    screen::setWindowColours(w, isHighlighted ? colours.highlighted : colours.normal,
+                             colours.background);
+    screen::setCursor(w, row, 0);
+    screen::writeRaw(w, trackRowText(track));
+    if (isCurrent) {
+        const TrackColumn& c = kTrackColumns[static_cast<std::size_t>(trackView.cursorColumn)];
+        screen::recolourArea(w, row, c.start, row, c.start + c.width - 1, colours.background,
+                             colours.normal);
+    }
+    screen::setWindowColours(w, savedForeground, savedBackground);
+}
+
+void drawAllRows() {
+    for (int t = topTrack(); t < std::min(topTrack() + kRows, store::kTrackCount); ++t) drawRow(t);
+}
+
+void setThumb() {
+    if (trackView.bar.window != nullptr) screen::setScrollValue(trackView.bar, topTrack());
+}
+
+void fullRedraw() {
+    drawAllRows();
+    setThumb();
+    screen::redrawScreen();
+}
+
+// Puts the cursor on a track and window row together, keeping the invariant
+// currentTrack = topTrack + cursorRow.
+void place(int track, int top) {
+    topTrack() = std::clamp(top, 0, kLastTop);
+    store::setCurrentTrack(track);
+    trackView.cursorRow = store::currentTrack() - topTrack();
+}
+
+// ---- Movement keys -------------------------------------------------------------------------
+
+void lineUp() {
+    if (topTrack() == 0) return;
+    const int old = store::currentTrack();
+    place(old - 1, topTrack() - 1);
+    screen::scrollWindow(window(), -1);
+    drawRow(topTrack());
+    drawRow(store::currentTrack());
+    drawRow(old);  // its markers and cursor moved down with it
+    setThumb();
+    screen::redrawScreen();
+}
+
+void lineDown() {
+    if (topTrack() + kRows >= store::kTrackCount) return;
+    const int old = store::currentTrack();
+    place(old + 1, topTrack() + 1);
+    screen::scrollWindow(window(), 1);
+    drawRow(topTrack() + kRows - 1);
+    drawRow(store::currentTrack());
+    drawRow(old);
+    setThumb();
+    screen::redrawScreen();
+}
+
+void home() {
+    if (store::currentTrack() == 0) return;
+    place(0, 0);
+    fullRedraw();
+}
+
+void end() {
+    if (store::currentTrack() == store::kTrackCount - 1) return;
+    place(store::kTrackCount - 1, kLastTop);
+    fullRedraw();
+}
+
+void pageUp() {
+    if (topTrack() < kRows) return home();
+    place(store::currentTrack() - kRows, topTrack() - kRows);
+    fullRedraw();
+}
+
+void pageDown() {
+    if (topTrack() + 2 * kRows >= store::kTrackCount) return end();
+    place(store::currentTrack() + kRows, topTrack() + kRows);
+    fullRedraw();
+}
+
+void up() {
+    const int old = store::currentTrack();
+    if (old == 0) return;
+    if (trackView.cursorRow == 0) return lineUp();
+    place(old - 1, topTrack());
+    drawRow(old);
+    drawRow(old - 1);
+    setThumb();
+    screen::redrawScreen();
+}
+
+void down() {
+    const int old = store::currentTrack();
+    if (old == store::kTrackCount - 1) return;
+    if (trackView.cursorRow == kRows - 1) return lineDown();
+    place(old + 1, topTrack());
+    drawRow(old);
+    drawRow(old + 1);
+    setThumb();
+    screen::redrawScreen();
+}
+
+void moveColumn(int delta) {
+    const int next = trackView.cursorColumn + delta;
+    if (next < 0 || next > kLastCursorColumn) return;
+    trackView.cursorColumn = next;
+    drawRow(store::currentTrack());
+    screen::refreshWindow(window());
+}
+
+// Legend: key, what it does. One table for every key that moves the cursor.
+struct MoveKey {
+    int key;
+    void (*move)();
+};
+constexpr MoveKey kMoveKeys[] = {
+    {keys::Up, up},
+    {keys::Down, down},
+    {keys::AltZ, lineUp},
+    {keys::CtrlZ, lineDown},
+    {keys::PgUp, pageUp},
+    {keys::PgDn, pageDown},
+    {keys::Home, home},
+    {keys::End, end},
+    {keys::Left, [] { moveColumn(-1); }},
+    {keys::Right, [] { moveColumn(1); }},
+};
+
+bool isEditKey(int key) {
+    return key == keys::Return || key == '+' || key == '-' || key == '[' || key == ']';
+}
+
+// ---- Column editors ------------------------------------------------------------------------
+
+constexpr int kAcceptKeys[] = {keys::Return};
+
+screen::FieldSpot spotAt(int column) {
+    return {window(), trackView.cursorRow, column, false, kAcceptKeys};
+}
+
+// An editor that ended with anything but Enter leaves the setting alone; an
+// Alt-letter that ended it goes on to the command loop.
+bool accepted(int key) {
+    if (key == keys::Return) return true;
+    if (screen::isAltLetter(key) || key == keys::Quit) trackView.pendingKey = key;
+    return false;
+}
+
+Track& current() {
+    return trackTable.tracks[static_cast<std::size_t>(store::currentTrack())];
+}
+
+// The interrupt service reads these settings while playing.
+template <typename F>
+void underMask(F&& change) {
+    midi::MpuMaskGuard guard;
+    change(current());
+}
+
+void changed() {
+    noteWorkChanged();
+}
+
+void editNumberColumn(int key, std::int8_t Track::*field, int small, int large) {
+    const int value = current().*field;
+    int next = value;
+    switch (key) {
+        case keys::Return: {
+            std::int16_t typed = static_cast<std::int16_t>(value);
+            const TrackColumn& c = kTrackColumns[static_cast<std::size_t>(trackView.cursorColumn)];
+            if (!accepted(screen::editNumber(spotAt(c.start), typed, -127, 127))) return;
+            next = typed;
+            break;
+        }
+        case '+':
+            if (value < 127) next = value + small;
+            break;
+        case '-':
+            if (value > -127) next = value - small;
+            break;
+        case '[':
+            if (value > -127 + large) next = value - large;
+            break;
+        case ']':
+            if (value < 127 - large) next = value + large;
+            break;
+        default:
+            return;
+    }
+    if (next == value) return;
+    underMask([&](Track& t) { t.*field = static_cast<std::int8_t>(next); });
+    changed();
+}
+
+void editNumberTrack(int key) {
+    if (key != keys::Return) return;
+    std::int16_t typed = static_cast<std::int16_t>(store::currentTrack() + 1);
+    if (!accepted(screen::editNumber(spotAt(kTrackColumns[kNumColumn].start), typed, 1, 256)))
+        return;
+    goToTrack(typed - 1);
+}
+
+std::string trimmed(const std::string& text) {
+    const auto first = text.find_first_not_of(' ');
+    if (first == std::string::npos) return {};
+    return text.substr(first, text.find_last_not_of(' ') - first + 1);
+}
+
+void editName(int key, bool isSecond) {
+    if (key != keys::Return) return;
+    const store::Handle& slot = isSecond ? current().name2 : current().name;
+    std::string text(store::nameText(slot));
+    const std::string old = text;
+    const TrackColumn& c = kTrackColumns[isSecond ? kName2Column : kNameColumn];
+    if (!accepted(screen::editText(spotAt(c.start), text, 0, kNameWidth))) return;
+    text = trimmed(text);
+    if (text == old) return;
+    const int track = store::currentTrack();
+    const bool ok = isSecond ? store::setTrackName2(track, text) : store::setTrackName(track, text);
+    if (!ok) {
+        reportError("Not enough memory");
+        return;
+    }
+    changed();
+}
+
+void editStat(int key) {
+    if (store::isArchived(current())) {
+        screen::beep();
+        return;
+    }
+    underMask([&](Track& t) {
+        if (key == keys::Return) t.flags ^= store::kTrackMuted;
+        if (key == '+') t.flags &= static_cast<std::uint8_t>(~store::kTrackMuted);
+        if (key == '-') t.flags |= store::kTrackMuted;
+    });
+    changed();
+}
+
+void editLoop(int key) {
+    underMask([&](Track& t) {
+        if (key == keys::Return) t.flags ^= store::kTrackLoop;
+        if (key == '+') t.flags |= store::kTrackLoop;
+        if (key == '-') t.flags &= static_cast<std::uint8_t>(~store::kTrackLoop);
+    });
+    changed();
+}
+
+void editOffset(int key) {
+    const bool isRefusedWhilePlaying = key == keys::Return || key == '-' || key == '[';
+    if (isRefusedWhilePlaying && isPlayingOrRecording()) {
+        screen::beep();
+        return;
+    }
+    const int value = current().offset;
+    int next = value;
+    if (key == keys::Return) {
+        std::int16_t typed = current().offset;
+        if (!accepted(screen::editNumber(spotAt(kTrackColumns[kOffsetColumn].start), typed, -32767,
+                                         32767)))
+            return;
+        next = typed;
+    }
+    if (key == '+' && value < 32767) next = value + 1;
+    if (key == '-' && value > -32767) next = value - 1;
+    if (key == '[' && value >= -32757) next = value - 10;
+    if (key == ']' && value <= 32757) next = value + 10;
+    if (next == value) return;
+    underMask([&](Track& t) { t.offset = static_cast<std::int16_t>(next); });
+    changed();
+}
+
+// The field offers ports 1-8; a port 9-16 (from the Port command or a file) stays
+// as it is unless another value is typed over its two digits.
+std::optional<int> typedPort() {
+    const int stored = current().port;
+    const bool isWide = stored > 7;
+    const screen::FieldSpot spot =
+        spotAt(isWide ? kWidePortColumn : kTrackColumns[kPortColumn].start);
+    const std::string shown = std::to_string(stored + 1);
+    std::string text = shown;
+    for (;;) {
+        if (!accepted(screen::editNumberText(spot, text, 1, isWide ? 2 : 1))) return std::nullopt;
+        if (isWide && text == shown) return stored;
+        if (auto n = screen::numberInRange(text, 1, 8)) return static_cast<int>(*n) - 1;
+        reportError("Invalid number", "Acceptable range is 1 thru 8");
+        text = shown;
+    }
+}
+
+void editPort(int key) {
+    if (isPlayingOrRecording()) {
+        screen::beep();
+        return;
+    }
+    const int value = current().port;
+    int next = value;
+    if (key == keys::Return) {
+        const auto typed = typedPort();
+        if (!typed) return;
+        next = *typed;
+    }
+    if (key == '+' && value < 7) next = value + 1;
+    if (key == '-' && value > 0) next = value - 1;
+    if (next == value) return;
+    underMask([&](Track& t) { t.port = static_cast<std::uint8_t>(next); });
+    changed();
+}
+
+void editChannel(int key) {
+    const int value = current().channel;
+    int next = value;
+    if (key == keys::Return) {
+        std::int16_t typed = static_cast<std::int16_t>(value + 1);
+        if (!accepted(
+                screen::editNumber(spotAt(kTrackColumns[kChannelColumn].start), typed, 0, 16)))
+            return;
+        next = typed - 1;
+    }
+    if (key == '+' && value < 15) next = value + 1;
+    if (key == '-' && value >= 0) next = value - 1;
+    if (next == value) return;
+    underMask([&](Track& t) { t.channel = static_cast<std::int8_t>(next); });
+    changed();
+}
+
+void runColumnEditor(int key) {
+    switch (trackView.cursorColumn) {
+        case kNumColumn:
+            return editNumberTrack(key);
+        case kNameColumn:
+            return editName(key, false);
+        case kName2Column:
+            return editName(key, true);
+        case kStatColumn:
+            return editStat(key);
+        case kLoopColumn:
+            return editLoop(key);
+        case kKeyColumn:
+            return editNumberColumn(key, &Track::keyPlus, 1, 12);
+        case kVelColumn:
+            return editNumberColumn(key, &Track::velPlus, 1, 10);
+        case kOffsetColumn:
+            return editOffset(key);
+        case kPortColumn:
+            return editPort(key);
+        case kChannelColumn:
+            return editChannel(key);
+        default:
+            return;
+    }
+}
+
+// ---- Mouse ---------------------------------------------------------------------------------
+
+void adjustWhileHeld() {
+    using namespace screen;
+    const TrackColumn& c = kTrackColumns[static_cast<std::size_t>(trackView.cursorColumn)];
+    limitMouse(window(), c.start, trackView.cursorRow, c.start + c.width - 1, trackView.cursorRow);
+    mouseMoved();  // motion before the press does not count
+    while (mouseButtonDown(0) != 0) {
+        if (mouseMoved() != 0) {
+            const int dy = lastMotionY();
+            if (dy < 0) editTrackColumn('+');
+            if (dy > 0) editTrackColumn('-');
+        }
+        if (isQuitRequested()) break;
+        waitOneTick();
+    }
+    limitMouseToWindow(nullptr);
+}
+
+void waitForRelease(int button) {
+    while (screen::mouseButtonDown(button) != 0 && !screen::isQuitRequested())
+        screen::waitOneTick();
+}
+
+void leftPress() {
+    const int column = trackColumnAt(screen::mouseColumnIn(window(), 0));
+    const int row = screen::mouseRowIn(window(), 0);
+    if (column < 0 || row < 0) {
+        waitForRelease(0);
+        return;
+    }
+    trackView.cursorColumn = column;
+    place(topTrack() + row, topTrack());
+    drawAllRows();
+    screen::redrawScreen();
+    adjustWhileHeld();
+    if (screen::doubleClick(0) != 0) {
+        waitForRelease(0);
+        editTrackColumn(keys::Return);
+    }
+}
+
+void rightPress() {
+    const int row = screen::mouseRowIn(window(), 0);
+    if (row < 0) {
+        waitForRelease(1);
+        return;
+    }
+    const int first = topTrack() + row;
+    store::toggleSelected(first);
+    const bool isOn = store::isSelected(trackTable.tracks[static_cast<std::size_t>(first)]);
+    drawRow(first);
+    screen::refreshWindow(window());
+    while (screen::mouseButtonDown(1) != 0 && !screen::isQuitRequested()) {
+        const int r = screen::mouseRowIn(window(), 1);
+        if (r >= 0) {
+            const int t = topTrack() + r;
+            if (store::isSelected(trackTable.tracks[static_cast<std::size_t>(t)]) != isOn) {
+                store::setSelected(t, isOn);
+                drawRow(t);
+                screen::refreshWindow(window());
+            }
+        }
+        screen::waitOneTick();
+    }
+    if (screen::doubleClick(1) != 0) {
+        waitForRelease(1);
+        store::selectNone();
+        store::setSelected(first, true);
+        fullRedraw();
+    }
+}
+
+// True when the view took the mouse event.
+bool handleMouse() {
+    const int kind = screen::lastMouseEvent();
+    if (kind == screen::kEventLeftPress) {
+        const int result = screen::scrollBarClick(trackView.bar);
+        if (result == screen::kScrollDragged) {
+            place(static_cast<int>(trackView.bar.value), static_cast<int>(trackView.bar.value));
+            fullRedraw();
+            return true;
+        }
+        if (const int key = scrollResultKey(result, true); key != 0) {
+            for (const MoveKey& m : kMoveKeys)
+                if (m.key == key) m.move();
+            return true;
+        }
+    }
+    if (screen::mouseInWindow(window(), 0) == 0) return false;
+    if (kind == screen::kEventLeftPress) leftPress();
+    if (kind == screen::kEventRightPress) rightPress();
+    return true;
+}
+
+// True when the view handled the key.
+bool handleKey(int key) {
+    if (isEditKey(key)) {
+        editTrackColumn(key);
+        return true;
+    }
+    switch (handleSelectionKey(key)) {
+        case SelectionKeyResult::AllChanged:
+            operations.refresh();
+            return true;
+        case SelectionKeyResult::RowChanged:
+            drawRow(store::currentTrack());
+            screen::refreshWindow(window());
+            return true;
+        case SelectionKeyResult::Done:
+            return true;
+        case SelectionKeyResult::NotHandled:
+            break;
+    }
+    for (const MoveKey& m : kMoveKeys) {
+        if (m.key == key) {
+            m.move();
+            return true;
+        }
+    }
+    return false;
+}
+
+// ---- The five operations -------------------------------------------------------------------
+
+bool TrackViewOperations::open() {
+    screen::Window* w = window();
+    screen::Window* frame = screen::windows.root;
+    if (w == nullptr || frame == nullptr) return false;
+    trackView.bar = {};
+    if (screen::createScrollBar(frame, trackView.bar, kViewOriginRow, kVerticalBarColumn,
+                                kViewOriginRow + kRows - 1, kVerticalBarColumn, 7, 0) == 0)
+        return false;
+    trackView.bar.lineStep = 1;
+    trackView.bar.pageStep = kRows;
+    screen::setScrollRange(trackView.bar, kLastTop);
+    screen::clearWindow(w);
+    // Keep the cursor's track on screen, whatever moved it while the view was closed.
+    const int top =
+        std::clamp(topTrack(), store::currentTrack() - kRows + 1, store::currentTrack());
+    place(store::currentTrack(), top);
+    writeViewHeader(std::string(kTrackViewHeader).c_str());
+    trackView.isOpen = true;
+    fullRedraw();
+    return true;
+}
+
+void TrackViewOperations::close() {
+    screen::destroyScrollBar(trackView.bar);
+    trackView.isOpen = false;
+}
+
+int TrackViewOperations::run() {
+    screen::ScopedHelpTopic topic("TRACK VIEW");
+    screen::pushEventMask();
+    screen::setEventMask(screen::kEventKey | screen::kEventLeftPress | screen::kEventRightPress);
+    int result = 0;
+    for (;;) {
+        const int key = screen::waitEvent();
+        if (key == keys::Quit) {
+            result = key;
+            break;
+        }
+        const bool isHandled = key == screen::kMouseEventCode ? handleMouse() : handleKey(key);
+        if (!isHandled) {
+            result = key;
+            break;
+        }
+        if (trackView.pendingKey != 0) {
+            result = std::exchange(trackView.pendingKey, 0);
+            break;
+        }
+    }
+    screen::popEventMask();
+    return result;
+}
+
+void TrackViewOperations::redraw() {
+    drawAllRows();
+    setThumb();
+}
+
+void TrackViewOperations::refresh() {
+    if (trackView.isEditBusy) {
+        trackView.isRefreshPending = true;
+        return;
+    }
+    if (!trackView.isOpen) return;
+    redraw();
+    screen::redrawScreen();
+}
+
+}  // namespace
+
+void resetTrackView() {
+    screen::destroyScrollBar(trackView.bar);
+    trackView = {};
+    registerView(kTrackView, &operations);
+}
+TRAM_REGISTER_RESET(100, resetTrackView);
+
+View& trackViewOperations() {
+    return operations;
+}
+
+std::string trackRowText(int track) {
+    const Track& t = trackTable.tracks[static_cast<std::size_t>(std::clamp(track, 0, 255))];
+    const bool isCurrent = track == store::currentTrack();
+    const bool isSelected = store::isSelected(t);
+    const int left = isSelected ? kSelectedMark : isCurrent ? kCurrentMark : ' ';
+    const int right = isSelected ? kSelectedMarkRight : isCurrent ? kCurrentMarkRight : ' ';
+    char row[kViewColumns + 1];
+    std::snprintf(
+        row, sizeof row, "%c%3u %-15.15s %-15.15s %-4s %-4s %+4d %+4d %+6d %2u %2u %5u %c", left,
+        static_cast<unsigned>(track + 1), nameOrHyphens(t.name).c_str(),
+        nameOrHyphens(t.name2).c_str(), statText(t), store::isLooped(t) ? "YES" : "no ", t.keyPlus,
+        t.velPlus, t.offset, static_cast<unsigned>(t.port + 1),
+        static_cast<unsigned>(t.channel + 1), static_cast<unsigned>(t.events.count), right);
+    std::string text(row);
+    text.resize(kViewColumns, ' ');
+    return text;
+}
+
+int trackColumnAt(int windowColumn) {
+    if (windowColumn < 0 || windowColumn >= kTrackColumns[kTrackColumnCount - 1].start) return -1;
+    int index = 0;
+    for (int i = 1; i <= kLastCursorColumn; ++i)
+        if (windowColumn >= kTrackColumns[static_cast<std::size_t>(i)].start) index = i;
+    return index;
+}
+
+void goToTrack(int track) {
+    const int v = std::clamp(track, 0, store::kTrackCount - 1);
+    if (v < trackView.cursorRow)
+        place(v, 0);
+    else if (v > kLastTop)
+        place(v, kLastTop);
+    else
+        place(v, v - trackView.cursorRow);
+    trackView.isRefreshPending = true;
+}
+
+void editTrackColumn(int key) {
+    screen::Window* w = window();
+    if (w == nullptr) return;
+    trackView.isEditBusy = true;
+    screen::swapWindowColours(w);
+    runColumnEditor(key);
+    trackView.isEditBusy = false;
+    screen::swapWindowColours(w);
+    drawRow(store::currentTrack());
+    screen::refreshWindow(w);
+    if (std::exchange(trackView.isRefreshPending, false)) operations.refresh();
+}
+
+}  // namespace tram::views

@@ -45,6 +45,7 @@ struct TrackViewState {
     bool isEditBusy = false;
     bool isRefreshPending = false;
     bool isOpen = false;
+    int pendingKey = 0;  // an Alt-letter that ended an editor, for the command loop
     screen::ScrollBar bar{};
 };
 

@@ -104,7 +104,8 @@ void nowMovedRefresh();
 
 // The keys common to the Track and Measure views (selection and solo). True when
 // handled; `rowChanged` tells whether only the current row needs a redraw.
-enum class SelectionKeyResult { NotHandled, RowChanged, AllChanged };
+// Done: the key acted and refreshed the view itself (solo).
+enum class SelectionKeyResult { NotHandled, RowChanged, AllChanged, Done };
 SelectionKeyResult handleSelectionKey(int key);
 // Space toggles the selection when option B is on or a Shift key is held.
 bool isSpaceSelecting();
