@@ -52,7 +52,6 @@ using DialogValue = std::variant<std::int16_t*, std::uint16_t*, std::uint32_t*, 
 // Answers: 0 end as cancelled, 1 end as accepted, 3 redraw the values, else go on.
 using DialogCallback = int (*)(int buttonKey, int currentItem);
 
-inline constexpr int kDialogAccepted = 13;
 inline constexpr int kOkayCode = -100;
 inline constexpr int kCancelCode = -101;
 inline constexpr int kMinimumDialogWidth = 21;

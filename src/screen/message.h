@@ -23,7 +23,8 @@ enum class CharClass : std::uint8_t {
     Time,       // digits, space, ".", ":" and "|"
 };
 
-inline constexpr int kLineWorkArea = 95;  // the longest text a field edits
+inline constexpr int kDialogAccepted = 13;  // what dialogs and prompts return when accepted
+inline constexpr int kLineWorkArea = 95;    // the longest text a field edits
 inline constexpr int kMessageBufferSize = 84;
 inline constexpr int kYesNoMessageLimit = 73;  // longer questions are cut to fit 80 columns
 inline constexpr std::uint32_t kLargestTypedTick = 0xFFFFFF;  // a time field's upper bound

@@ -131,6 +131,22 @@ TEST_F(Dialogs, ClickOnCancelEndsCancelledAndASecondButtonRowIsRefused) {
     EXPECT_EQ(test::screenRowText(6).find('\xc9'), std::string::npos);
 }
 
+TEST_F(Dialogs, ClicksChooseOptionsAndToggleCheckBoxes) {
+    const DialogItem items[] = {{2, 3, "Mode\0One\0Two\0"sv, kOptionList},
+                                {6, 3, "Flag", kCheckBox}};
+    const DialogBox box{"", 12, 30, items};
+    std::int16_t mode = 0, flag = 0;
+    // Window at row 5, column 24: option Two at screen row 9, the check box's label at row 11.
+    platform::scriptClick(9, 24 + 6);
+    platform::scriptIdle(1);
+    platform::scriptClick(11, 24 + 8);
+    platform::scriptIdle(1);
+    platform::scriptKey(keys::Return);
+    EXPECT_EQ(runDialog(box, {&mode, &flag}), kDialogAccepted);
+    EXPECT_EQ(mode, 1);
+    EXPECT_EQ(flag, 1);
+}
+
 TEST_F(Dialogs, LabelsHaveTheirFirstLetterHighlighted) {
     const DialogItem items[] = {{2, 2, "Count", kSignedItem, 0, 99}};
     const DialogBox box{"", 10, 30, items};

@@ -141,3 +141,70 @@ TEST_F(ListBoxOnScreen, ArrowClickOnTheBarScrollsOneLine) {
 
 }  // namespace
 }  // namespace tram::screen
+
+namespace tram::screen {
+namespace {
+
+class ScrollBarOnScreen : public test::KitTest {
+  protected:
+    void SetUp() override {
+        KitTest::SetUp();
+        parent = createWindow(14, 10, 2, 2);
+        ASSERT_NE(parent, nullptr);
+        clearWindow(parent);
+        // Column 5, rows 0-12: arrows at rows 0 and 12, an 11-cell track between.
+        ASSERT_EQ(createScrollBar(parent, bar, 0, 5, 12, 5, 7, 0), 1);
+        bar.range = 10;
+        bar.lineStep = 1;
+        bar.pageStep = 4;
+        refreshWindow(parent);
+    }
+    void TearDown() override {
+        destroyScrollBar(bar);
+        destroyWindow(parent);
+        KitTest::TearDown();
+    }
+    int clickAt(int row) {
+        platform::scriptClick(2 + row, 2 + 5);
+        EXPECT_EQ(waitEvent(), -1);
+        return scrollBarClick(bar);
+    }
+    Window* parent = nullptr;
+    ScrollBar bar;
+};
+
+TEST_F(ScrollBarOnScreen, ArrowsStepAndStopAtTheEnds) {
+    setScrollValue(bar, 1);
+    EXPECT_EQ(clickAt(0), kScrollAtStart);  // the line step equals the value
+    EXPECT_EQ(bar.value, 0u);
+    EXPECT_EQ(clickAt(12), kScrollLineForward);
+    EXPECT_EQ(bar.value, 1u);
+}
+
+TEST_F(ScrollBarOnScreen, TrackClicksPageAndTheThumbIsDrawn) {
+    EXPECT_EQ(clickAt(8), kScrollPageForward);
+    EXPECT_EQ(bar.value, 4u);
+    EXPECT_EQ(bar.thumb, 4);
+    EXPECT_EQ(test::screenCharacter(2 + 1 + 4, 7), 178);  // ▓ on track cell 4
+    EXPECT_EQ(test::screenCharacter(2 + 1, 7), 176);
+    // A page back that lands exactly on 0 is a page step, not "at the start".
+    EXPECT_EQ(clickAt(1), kScrollPageBack);
+    EXPECT_EQ(bar.value, 0u);
+}
+
+TEST_F(ScrollBarOnScreen, DraggingTheThumbToTheEndGivesTheRange) {
+    platform::scriptMousePress(3, 7);  // the thumb, on track cell 0
+    platform::scriptIdle(1);
+    platform::scriptMouseMove(8, 7);
+    platform::scriptIdle(1);
+    platform::scriptMouseMove(13, 7);  // the last track cell
+    platform::scriptIdle(1);
+    platform::scriptMouseRelease(13, 7);
+    ASSERT_EQ(waitEvent(), -1);
+    EXPECT_EQ(scrollBarClick(bar), kScrollAtEnd);
+    EXPECT_EQ(bar.value, 10u);
+    EXPECT_EQ(bar.thumb, 10);
+}
+
+}  // namespace
+}  // namespace tram::screen

@@ -356,6 +356,7 @@ void runScenarioCase(const fs::path& dir) {
         EXPECT_EQ(songHooks.dumpCurrent(),
                   songHooks.dumpFile(dir / trimRight(readText(dir / "song"))));
     }
+    for (const std::string& p : headlessTerminal().problems) ADD_FAILURE() << "terminal: " << p;
     const std::string reported = reportedText();
     if (fs::exists(dir / "error")) {
         if (bless) {
