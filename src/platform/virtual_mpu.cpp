@@ -1,6 +1,6 @@
 // One state machine with several faces (ports, play tracks, conductor, metronome, MIDI In)
 // that all read and write the same state under one lock; split, each part would need the
-// whole state anyway, so it stays one file of about 900 lines.
+// whole state anyway, so it stays one file of about 1,100 lines.
 #include "platform/virtual_mpu.h"
 
 #include <array>
@@ -814,11 +814,12 @@ void advanceOne() {
         fireDue();
         issueRequest();
     }
-    metronomeTick();
+    // The record counter first: a measure end at this tick counts this tick too.
     if (core.recording && ++core.recordCounter >= kOverflowTicks) {
         pushUnit({0xF8});
         core.recordCounter = 0;
     }
+    metronomeTick();
     if (core.clockToHost) {
         core.clockToHostAccumulated += 4;
         while (core.clockToHostAccumulated >= core.clockToHostQuarters) {

@@ -203,6 +203,32 @@ TEST_F(VirtualMpu, RecordingStampsAndMarks) {
     EXPECT_EQ(command(0x11), (Bytes{0xFE, 0x00, 0xFC}));
 }
 
+TEST_F(VirtualMpu, MeasureEndWhileRecording) {
+    command(0xE6, {0x02});  // two beats of 60 ticks
+    command(0x22);
+    vmpuAdvanceTicks(119);
+    EXPECT_EQ(readAll(), Bytes{});
+    vmpuAdvanceTicks(1);
+    EXPECT_EQ(readAll(), (Bytes{0x78, 0xF9}));
+    command(0x8C);
+    vmpuAdvanceTicks(120);
+    EXPECT_EQ(readAll(), Bytes{}) << "8C: no measure end";
+}
+
+TEST_F(VirtualMpu, PacedExclusiveLeavesPieceByPiece) {
+    command(0x95);  // the clock runs
+    readAll();
+    vmpuWriteCommand(0xDF);
+    readAll();
+    write({0xF0, 0x41});
+    EXPECT_TRUE(sink.sent.empty()) << "nothing before the tick ends";
+    vmpuAdvanceTicks(1);
+    write({0x42});
+    vmpuAdvanceTicks(1);
+    write({0xF7});
+    EXPECT_EQ(sink.sent, (std::vector<Sent>{{{0xF0, 0x41}, 0}, {{0x42}, 0}, {{0xF7}, 0}}));
+}
+
 TEST_F(VirtualMpu, StopModeData) {
     struct Case {
         const char* label;
