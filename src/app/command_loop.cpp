@@ -1,0 +1,230 @@
+#include "app/command_loop.h"
+
+#include <string_view>
+
+#include "app/command_table.h"
+#include "app/memory_map_command.h"
+#include "app/options.h"
+#include "app/screen_dump.h"
+#include "app/song_files.h"
+#include "midi/mpu_driver.h"
+#include "platform/key_codes.h"
+#include "platform/state_reset.h"
+#include "screen/events.h"
+#include "screen/help_topics.h"
+#include "screen/keyboard.h"
+#include "screen/menu.h"
+#include "screen/mouse.h"
+#include "screen/sound.h"
+#include "screen/status_window.h"
+#include "time/refresh_requests.h"
+#include "views/position_window.h"
+#include "views/track_view.h"
+#include "views/view_framework.h"
+
+namespace tram::app {
+
+CommandLoopState commandLoop;
+
+void resetCommandLoop() {
+    commandLoop = {};
+}
+TRAM_REGISTER_RESET(100, resetCommandLoop);
+
+namespace {
+
+using platform::KeyCode;
+
+constexpr std::string_view kMenuLetters = "FRMGETVS";
+
+struct MenuTopicState {
+    bool isPushed = false;  // the menu hook's topic is on the help stack
+};
+MenuTopicState menuTopic;
+
+void resetMenuTopic() {
+    menuTopic = {};
+}
+TRAM_REGISTER_RESET(100, resetMenuTopic);
+
+// The topic of the highlighted or running item, so F1 there explains it.
+void menuHelpHook(std::optional<std::string_view> title, std::optional<std::string_view> item) {
+    if (menuTopic.isPushed) screen::popHelpTopic();
+    menuTopic.isPushed = false;
+    if (!title) return;
+    std::string topic(*title);
+    if (item && !item->empty()) topic += " " + std::string(*item);
+    menuTopic.isPushed = screen::pushHelpTopic(topic) != 0;
+}
+
+bool isShiftHeld() {
+    return (screen::shiftState() & (screen::kShiftLeft | screen::kShiftRight)) != 0;
+}
+
+// F1 and Ctrl-F1 are handled where they are read. Inside their own action the
+// keys pass through, so help cannot open help and the dump cannot start
+// inside its own dialog.
+bool isKeyAction(int key) {
+    return !commandLoop.isInKeyAction && (key == KeyCode::F1 || key == KeyCode::CtrlF1);
+}
+
+void runKeyAction(int key) {
+    // Ctrl-F1 alone is swallowed; with Shift it is the screen dump.
+    const bool wantsDump = key == KeyCode::CtrlF1 && isShiftHeld();
+    commandLoop.isInKeyAction = true;
+    if (key == KeyCode::F1)
+        screen::showHelpForCurrentTopic();
+    else if (wantsDump)
+        screenDumpCommand();
+    commandLoop.isInKeyAction = false;
+}
+
+void playFromStatus() {
+    if (const Command* c = commandForKey(KeyCode::F4)) runCommandIfEnabled(*c);
+}
+void recordFromStatus() {
+    if (const Command* c = commandForKey(KeyCode::F3)) runCommandIfEnabled(*c);
+}
+
+void dispatchMouse() {
+    screen::MenuBar& bar = menuBar();
+    if (bar.window != nullptr && screen::mouseInWindow(bar.window, 1) != 0) {
+        screen::runMenuBar(bar, -1);
+        return;
+    }
+    if (views::positionWindowMouse()) return;
+    if (screen::statusButton(-1) != 0) return;
+    screen::beep();
+}
+
+void runActiveViewOnce() {
+    commandLoop.isInViewRun = true;
+    commandLoop.viewBaseMaskDepth = screen::events.maskDepth;
+    const int key = views::runActiveView();
+    commandLoop.isInViewRun = false;
+    dispatchEvent(key);
+}
+
+std::uint64_t monotonicSeconds() {
+    return static_cast<std::uint64_t>(screen::readTicks()) * 10 / 182;
+}
+
+}  // namespace
+
+void endProgram(int exitCode) {
+    commandLoop.isEnding = true;
+    commandLoop.exitCode = exitCode;
+}
+
+void addClosingNotice(const std::string& line) {
+    commandLoop.closingNotice += line;
+    commandLoop.closingNotice += '\n';
+}
+
+int commandKeyWaiting() {
+    if (commandLoop.hasPushedKey) return 1;
+    for (;;) {
+        if (screen::biosKeyWaiting() == 0) return 0;
+        if (screen::keyboard.keys.empty()) return 1;  // the quit request
+        const int key = screen::keyboard.keys.front();
+        if (!isKeyAction(key)) return 1;
+        screen::keyboard.keys.pop_front();
+        runKeyAction(key);
+    }
+}
+
+int commandReadKey() {
+    if (commandLoop.hasPushedKey) {
+        commandLoop.hasPushedKey = false;
+        return commandLoop.pushedKey;
+    }
+    while (commandKeyWaiting() == 0) screen::waitOneTick();
+    if (commandLoop.hasPushedKey) return commandReadKey();
+    return screen::biosReadKey();
+}
+
+void pushBackKey(int key) {
+    commandLoop.pushedKey = key;
+    commandLoop.hasPushedKey = true;
+}
+
+bool isAtTopLevelWait() {
+    return commandLoop.isInViewRun && !views::trackView.isEditBusy &&
+           screen::events.maskDepth <= commandLoop.viewBaseMaskDepth + 1;
+}
+
+void commandIdle() {
+    if (time::takeStatusRefresh())
+        screen::updateStatus(screen::kStatusTempo | screen::kStatusMeter | screen::kStatusKey);
+    if (time::takeViewsRedraw()) {
+        views::updatePositionWindow();
+        views::refreshActiveView();
+    }
+    // Auto-save may write and report: never inside a box or dialog of a half-done command.
+    if (isAtTopLevelWait()) runAutoSaveTimer(monotonicSeconds());
+}
+
+void dispatchEvent(int key) {
+    updateEnables();
+    if (key == KeyCode::Quit) {
+        leaveOnQuitSignal();
+        return;
+    }
+    if (key == KeyCode::Space && !startup.isSpaceNotPlay) key = KeyCode::F4;
+    if (key == KeyCode::CtrlG) {
+        screen::beep();
+        return;
+    }
+    if (screen::isAltLetter(key) != 0 &&
+        kMenuLetters.find(static_cast<char>(screen::altLetter(key))) != std::string_view::npos) {
+        screen::runMenuBar(menuBar(), screen::altLetter(key));
+        return;
+    }
+    if (key == KeyCode::AltD) {
+        memoryMapCommand();
+        return;
+    }
+    if (key == KeyCode::F1) {
+        screen::showHelpForCurrentTopic();
+        return;
+    }
+    if (key == screen::kMouseEventCode) {
+        dispatchMouse();
+        return;
+    }
+    if (screen::menuHotKey(menuBar(), key) != 0) return;
+    if (screen::statusButton(key) != 0) return;
+    screen::beep();
+}
+
+void leaveOnQuitSignal() {
+    // Silences the interface: play and record stop, held notes get their note-offs.
+    midi::mpuRemove();
+    if (isWorkChanged()) {
+        if (writeAutoSave())
+            addClosingNotice("The song had changed: it was saved in " +
+                             std::string(kAutoSaveFileName) + ".");
+        else
+            addClosingNotice("The song had changed, and " + std::string(kAutoSaveFileName) +
+                             " could not be written.");
+    }
+    endProgram(0);
+}
+
+int runCommandLoop() {
+    screen::setKeyReader(commandReadKey);
+    screen::setKeyPeek(commandKeyWaiting);
+    screen::setIdleHook(commandIdle);
+    screen::setMenuHook(menuHelpHook);
+    screen::setStatusHooks({screen::statusWindow.hooks.values,
+                            screen::statusWindow.hooks.isInterfacePresent, playFromStatus,
+                            recordFromStatus, screen::statusWindow.hooks.rewind});
+    while (!commandLoop.isEnding) runActiveViewOnce();
+    const int active = views::viewFramework.activeView;
+    if (active >= 0 && active < views::kViewKinds)
+        if (views::View* view = views::viewFramework.views[static_cast<std::size_t>(active)])
+            view->close();
+    return commandLoop.exitCode;
+}
+
+}  // namespace tram::app

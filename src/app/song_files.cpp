@@ -1,0 +1,143 @@
+#include "app/song_files.h"
+
+#include <cstdio>
+#include <memory>
+
+#include "app/options.h"
+#include "edit/clipboard.h"
+#include "midi/mpu_driver.h"
+#include "platform/disk_errors.h"
+#include "platform/error_report.h"
+#include "platform/safe_write.h"
+#include "platform/state_reset.h"
+#include "store/undo.h"
+#include "workfile/byte_stream.h"
+#include "workfile/load_song.h"
+#include "workfile/song_settings.h"
+#include "workfile/work_file_writer.h"
+
+namespace tram::app {
+
+SongFilesState songFiles;
+
+void resetSongFiles() {
+    songFiles = {};
+}
+TRAM_REGISTER_RESET(300, resetSongFiles);
+
+namespace {
+
+struct FileCloser {
+    void operator()(std::FILE* file) const { std::fclose(file); }
+};
+using FileHandle = std::unique_ptr<std::FILE, FileCloser>;
+
+// The interface forgets nothing on a load, but the song's settings must reach it.
+void resyncAfterLoad() {
+    if (!startup.isMpuPresent) return;
+    if (midi::mpuReinit()) return;
+    startup.isMpuPresent = false;
+    reportError("Lost contact with MPU-401!!!", "Play/record disabled");
+}
+
+}  // namespace
+
+void markWorkChanged() {
+    songFiles.isWorkChanged = true;
+}
+void clearWorkChanged() {
+    songFiles.isWorkChanged = false;
+}
+bool isWorkChanged() {
+    return songFiles.isWorkChanged;
+}
+const std::string& currentFileName() {
+    return songFiles.currentFileName;
+}
+void forgetCurrentFileName() {
+    songFiles.currentFileName.clear();
+}
+
+std::string withWorkFileExtension(std::string_view name) {
+    const std::filesystem::path path(name);
+    if (path.has_extension()) return std::string(name);
+    return std::string(name) + ".WRK";
+}
+
+bool loadWorkFile(const std::string& name) {
+    // Undo entries are kept per track number and would act on the wrong song.
+    store::clearUndo();
+    FileHandle file(std::fopen(name.c_str(), "rb"));
+    if (!file) {
+        reportError("Cannot open file", name);
+        forgetCurrentFileName();
+        return false;
+    }
+    workfile::FileSource source(file.get());
+    const workfile::LoadOutcome outcome = workfile::loadSong(source, name);
+    file.reset();
+    clearWorkChanged();
+    if (outcome.code != workfile::LoadCode::Loaded) {
+        const workfile::LoadMessage message = workfile::loadFailureMessage(outcome);
+        reportError(message.main, message.detail);
+        forgetCurrentFileName();
+        return false;
+    }
+    songFiles.currentFileName = name;
+    for (const workfile::LoadNotice& notice : outcome.notices)
+        reportError(notice.main, notice.detail);
+    if (outcome.settingsRead) resyncAfterLoad();
+    return true;
+}
+
+bool writeWorkFile(const std::filesystem::path& path) {
+    platform::clearDiskError();
+    const std::vector<std::uint8_t> bytes = workfile::songBytes();
+    Result<Done> written = platform::writeFileSafely(path, bytes);
+    if (written) return true;
+    if (platform::noteDiskErrno(written.error().code, platform::DiskAccess::Write)) {
+        reportError(platform::diskErrorText(), "Cannot save file");
+        platform::clearDiskError();
+    } else {
+        reportError("Cannot save:", written.error().detail);
+    }
+    return false;
+}
+
+bool saveWorkFile(const std::string& name) {
+    if (!writeWorkFile(name)) return false;
+    songFiles.currentFileName = name;
+    clearWorkChanged();
+    return true;
+}
+
+bool writeAutoSave() {
+    return static_cast<bool>(
+        platform::writeFileSafely(std::string(kAutoSaveFileName), workfile::songBytes()));
+}
+
+void runAutoSaveTimer(std::uint64_t nowSeconds) {
+    const unsigned minutes = workfile::songSettings.autoSaveMinutes;
+    if (minutes == 0) return;
+    if (!songFiles.hasAutoSaveTime) {
+        songFiles.hasAutoSaveTime = true;
+        songFiles.autoSaveTakenSeconds = nowSeconds;
+        return;
+    }
+    if (!songFiles.isWorkChanged) return;
+    if (nowSeconds - songFiles.autoSaveTakenSeconds < std::uint64_t{minutes} * 60) return;
+    platform::clearDiskError();
+    Result<Done> written =
+        platform::writeFileSafely(std::string(kAutoSaveFileName), workfile::songBytes());
+    songFiles.autoSaveTakenSeconds = nowSeconds;
+    if (written) return;
+    workfile::songSettings.autoSaveMinutes = 0;
+    if (platform::noteDiskErrno(written.error().code, platform::DiskAccess::Write)) {
+        reportError(platform::diskErrorText(), "Disabling auto-save");
+        platform::clearDiskError();
+    } else {
+        reportError("Disabling auto-save", written.error().detail);
+    }
+}
+
+}  // namespace tram::app

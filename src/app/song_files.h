@@ -1,0 +1,56 @@
+// The work file in use: its name, whether the song changed since it was last
+// loaded or saved, and the core load and save that the command line, the File
+// commands, the quit path and auto-save share. Saving always goes through the
+// safe writer, so a failed save never costs the file that was there. Messages
+// are reported here; the questions around them belong to the commands.
+#pragma once
+#include <cstdint>
+#include <filesystem>
+#include <string>
+#include <string_view>
+
+namespace tram::app {
+
+inline constexpr std::string_view kAutoSaveFileName = "AUTOSAVE.WRK";
+
+struct SongFilesState {
+    std::string currentFileName;             // as loaded or saved; empty: none yet
+    bool isWorkChanged = false;              // set by every change to the song
+    bool hasAutoSaveTime = false;            // the auto-save timer has taken its first time
+    std::uint64_t autoSaveTakenSeconds = 0;  // monotonic seconds of that time
+};
+
+extern SongFilesState songFiles;
+void resetSongFiles();
+
+void markWorkChanged();
+void clearWorkChanged();
+bool isWorkChanged();
+const std::string& currentFileName();
+void forgetCurrentFileName();
+
+// A name without an extension gets ".WRK" (the command line and Load).
+std::string withWorkFileExtension(std::string_view name);
+
+// Loads a work file as Load does: clears undo and work changed, takes the name
+// on success, reports every failure ("Cannot open file" with the name, or what
+// the reader found) and then forgets the name. True when a song was loaded.
+bool loadWorkFile(const std::string& name);
+
+// The whole song into the file, through the safe writer. Reports a failure
+// ("Cannot save:" with the system's words, or a device error's text with
+// "Cannot save file"); the file that was there is then kept as it was.
+bool writeWorkFile(const std::filesystem::path& path);
+// writeWorkFile, then the name becomes current and work changed is cleared.
+bool saveWorkFile(const std::string& name);
+
+// Writes AUTOSAVE.WRK in the current directory without touching the current
+// name or work changed. Reports nothing: the caller says what fits its moment.
+bool writeAutoSave();
+
+// The timer the idle hook runs: the first call only takes the time; later,
+// with work changed and the interval passed, saves to AUTOSAVE.WRK. A failure
+// is reported with "Disabling auto-save" and turns auto-save off.
+void runAutoSaveTimer(std::uint64_t nowSeconds);
+
+}  // namespace tram::app
