@@ -350,6 +350,13 @@ int runEditor(RunningDialog& rd, int index, int pending) {
             return editOptionList(rd, index, pending);
         case kCheckBox:
             return editCheckBox(rd, index, pending);
+        default:
+            break;
+    }
+    // A click only moved here: let it go before the field reads input, or the
+    // held button would end the field again at once.
+    if (pending == -1) waitForMouseRelease();
+    switch (item.kind) {
         case kTimeItem:
             if (auto* v = valueOf<std::uint32_t>(rd, index)) key = editTime(spot, *v);
             break;
