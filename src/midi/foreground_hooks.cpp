@@ -1,0 +1,46 @@
+#include "midi/foreground_hooks.h"
+
+namespace tram::midi {
+
+namespace {
+// Installed once at start-up and kept across resets, like the screen they reach.
+ForegroundHooks hooks;
+}  // namespace
+
+void setForegroundHooks(const ForegroundHooks& h) {
+    hooks = h;
+}
+
+const ForegroundHooks& foregroundHooks() {
+    return hooks;
+}
+
+void showMessage(std::string_view text) {
+    if (hooks.showMessage != nullptr) hooks.showMessage(text);
+}
+
+void clearMessage() {
+    if (hooks.clearMessage != nullptr) hooks.clearMessage();
+}
+
+void beep() {
+    if (hooks.beep != nullptr) hooks.beep();
+}
+
+int takeKey() {
+    return hooks.takeKey != nullptr ? hooks.takeKey() : 0;
+}
+
+void waitTimerTicks(std::uint32_t ticks) {
+    if (hooks.waitTimerTicks != nullptr) hooks.waitTimerTicks(ticks);
+}
+
+void waitBriefly() {
+    if (hooks.waitBriefly != nullptr) hooks.waitBriefly();
+}
+
+void refreshStatus(int parts) {
+    if (hooks.refreshStatus != nullptr) hooks.refreshStatus(parts);
+}
+
+}  // namespace tram::midi

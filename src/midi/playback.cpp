@@ -1,0 +1,309 @@
+#include "midi/playback.h"
+
+#include <atomic>
+
+#include "midi/foreground_hooks.h"
+#include "midi/mpu_driver.h"
+#include "platform/error_report.h"
+#include "platform/state_reset.h"
+#include "store/track_table.h"
+#include "time/markers.h"
+#include "time/meter_map.h"
+#include "time/tempo_map.h"
+#include "workfile/song_settings.h"
+
+namespace tram::midi {
+
+PlaybackState playback;
+
+namespace {
+
+constexpr std::string_view kModule = "playback";
+constexpr std::string_view kStandingBy = "\aStanding by for MIDI Start or Continue...";
+constexpr Tick kTicksPerSixteenth = time::kTimebase * 4 / 16;
+constexpr std::uint32_t kLargestSongPosition = 16383;  // 14 bits of sixteenths
+
+// Kept across resets: installed once by the librarian.
+BankSender bankSender = nullptr;
+
+template <typename T>
+std::atomic_ref<T> shared(T& field) {
+    return std::atomic_ref<T>(field);
+}
+
+bool isMidiClock() {
+    return clockSourceSetting() == 1;
+}
+
+bool isEmptySong(const PlayState& s) {
+    return s.highestTrack < 0;
+}
+
+void lockSongBlocks() {
+    playback.lockedCount = 0;
+    for (const store::Track& track : store::trackTable.tracks) {
+        // Only a list that holds a block can be locked (and so unlocked later).
+        if (track.events.count == 0 || track.events.handle == store::kNoHandle) continue;
+        if (store::lockBlock(track.events.handle) == nullptr) continue;
+        playback.lockedLists[static_cast<std::size_t>(playback.lockedCount++)] =
+            track.events.handle;
+    }
+    playback.isTempoMapLocked = time::lockTempoMap();
+    playback.isMeterMapLocked = time::lockMeterMap();
+}
+
+void unlockSongBlocks() {
+    for (int i = 0; i < playback.lockedCount; ++i)
+        store::unlockBlock(playback.lockedLists[static_cast<std::size_t>(i)]);
+    playback.lockedCount = 0;
+    if (playback.isTempoMapLocked) time::unlockTempoMap();
+    if (playback.isMeterMapLocked) time::unlockMeterMap();
+    playback.isTempoMapLocked = playback.isMeterMapLocked = false;
+}
+
+void setPlaying(bool on) {
+    shared(playEngine.isPlaying).store(on, std::memory_order_relaxed);
+}
+
+void setMidiStarted(bool on) {
+    shared(playEngine.isMidiStarted).store(on, std::memory_order_relaxed);
+}
+
+// Interrupt service: the clock master's Start, Continue and Stop; the latest one counts.
+void onRealtime(std::uint8_t bit) {
+    shared(playback.latestRealtime).store(bit, std::memory_order_relaxed);
+    if (bit == kRealtimeStop) {
+        setMidiStarted(false);
+        return;
+    }
+    if (bit == kRealtimeStart && shared(playEngine.isPlaying).load(std::memory_order_relaxed) &&
+        playback.isPreparedFresh && isMidiClock()) {
+        // The interface starts from tick 0 by itself; the state for it is ready.
+        playback.isPreparedFresh = false;
+        activatePlayState(playback.prepared);
+        std::atomic_ref<Tick>(store::trackTable.now).store(0, std::memory_order_relaxed);
+    }
+    setMidiStarted(true);
+}
+
+// Interrupt service: hold the play tracks until the foreground has prepared the new place.
+void onSongPosition(std::uint16_t) {
+    if (shared(playEngine.isPlaying).load(std::memory_order_relaxed) && isMidiClock())
+        playEngine.holdRequests = true;
+}
+
+void installHandlers() {
+    installPlayHandlers();
+    setRealtimeHandler(onRealtime);
+    setSongPositionHandler(onSongPosition);
+}
+
+// Prepares and starts the working state at Now; the interface forgets its pending items, so
+// a Continue never resumes what was queued for another place.
+void restartWorkingAtNow() {
+    MpuMaskGuard mask;
+    preparePlay(playback.working, time::nowTick());
+    startPlayState(playback.working);
+    mpuCommand(0xB8);
+}
+
+void sendSongPositionPointer(Tick start) {
+    std::uint32_t pointer = start / kTicksPerSixteenth;
+    if (pointer > kLargestSongPosition) return;
+    MpuMaskGuard mask;
+    if (!mpuSendSystemMessage()) return;
+    mpuWriteData(0xF2);
+    mpuWriteData(static_cast<std::uint8_t>(pointer & 0x7F));
+    mpuWriteData(static_cast<std::uint8_t>(pointer >> 7 & 0x7F));
+}
+
+bool standByForMidiClock() {
+    preparePlay(playback.prepared, 0);
+    playback.isPreparedFresh = true;
+    shared(playback.latestRealtime).store(0, std::memory_order_relaxed);
+    setMidiStarted(false);
+    clearRealtimeReceived();
+    takeSongPositionReceived();
+    restartWorkingAtNow();
+    showMessage(kStandingBy);
+    mpuRealtimeAffection(true);
+    mpuClockToHost(true);
+    for (;;) {
+        if (takeKey() != 0) {
+            clearMessage();
+            stopPlayback(false);
+            return false;
+        }
+        followSongPosition();
+        std::uint8_t latest = shared(playback.latestRealtime).load(std::memory_order_relaxed);
+        if (latest == kRealtimeStart || latest == kRealtimeContinue) break;
+        waitBriefly();
+    }
+    clearMessage();
+    return true;
+}
+
+void startOnInternalClock(bool fromPrepared) {
+    Tick start = time::nowTick();
+    if (workfile::songSettings.sendSongPosition != 0) {
+        start = start / kTicksPerSixteenth * kTicksPerSixteenth;
+        sendSongPositionPointer(start);
+        waitTimerTicks(workfile::locateDelayTicks());
+    }
+    if (start != time::nowTick()) time::setNow(start);
+    const PlayState& ready = playback.prepared;
+    if (fromPrepared && ready.isPrepared && ready.startTime == start && start < store::songEnd()) {
+        MpuMaskGuard mask;
+        playback.working = ready;
+    } else {
+        MpuMaskGuard mask;
+        preparePlay(playback.working, start);
+    }
+    startPlayState(playback.working);
+    mpuStartPlay(!(workfile::songSettings.sendContinues != 0 && start != 0));
+    if (workfile::songSettings.metronomePlayback != 0)
+        mpuMetronome(workfile::songSettings.metronomeAccents != 0 ? MetronomeMode::Accented
+                                                                  : MetronomeMode::On);
+    mpuClockToHost(true);
+}
+
+void zeroControllers() {
+    for (std::uint8_t channel = 0; channel < 16; ++channel) {
+        const std::uint8_t wheel[] = {static_cast<std::uint8_t>(0xE0 | channel), 0, 64};
+        mpuSendChannelMessage(wheel);
+        for (std::uint8_t controller : {1, 64, 121}) {
+            const std::uint8_t message[] = {static_cast<std::uint8_t>(0xB0 | channel), controller,
+                                            0};
+            mpuSendChannelMessage(message);
+        }
+    }
+}
+
+// The conductor has told the interface other tempos and meters than the caches remember.
+void invalidateSentCaches() {
+    time::tempoMap.sentTempo = 255;
+    time::meterMap.sentNumerator = 0;
+    time::meterMap.sentTicksPerBeat = 0;
+}
+
+void applyAutoShuttle(bool restart, bool wasEmpty) {
+    const std::uint8_t flags = store::trackTable.shuttleFlags;
+    const bool rewind = (flags & store::kShuttleRewind) != 0;
+    if (rewind)
+        time::setNow(store::trackTable.shuttleRewindTime);
+    else if ((flags & store::kShuttleStop) != 0 &&
+             time::nowTick() >= store::trackTable.shuttleStopTime)
+        time::setNow(store::trackTable.shuttleStopTime);
+    // An empty song ends at once; starting it again would never stop.
+    if (restart && !wasEmpty && (flags & store::kShuttleRestart) != 0) startPlayback(rewind);
+}
+
+void sendQueuedBanks() {
+    for (int bank = takeQueuedBank(); bank >= 0; bank = takeQueuedBank())
+        if (bankSender != nullptr) bankSender(bank);
+    if (takeRingOverflow() && !playback.hasReportedRing) {
+        playback.hasReportedRing = true;
+        reportError("Too many system exclusive banks at once", "Some were not sent");
+    }
+}
+
+}  // namespace
+
+void resetPlayback() {
+    playback = {};
+    installHandlers();
+}
+TRAM_REGISTER_RESET(200, resetPlayback);
+
+void setBankSender(BankSender sender) {
+    bankSender = sender;
+}
+
+bool isPlaying() {
+    return shared(playEngine.isPlaying).load(std::memory_order_relaxed);
+}
+
+void setRecording(bool recording) {
+    shared(playEngine.isRecording).store(recording, std::memory_order_relaxed);
+}
+
+int clockSourceSetting() {
+    int source = workfile::songSettings.clockSource;
+    return source >= 0 && source <= 2 ? source : 0;
+}
+
+void setPlayOptions(const PlayOptions& options) {
+    playEngine.options = options;
+}
+
+void preparePreparedState(Tick t) {
+    MpuMaskGuard mask;
+    preparePlay(playback.prepared, t);
+    playback.isPreparedFresh = true;
+}
+
+bool startPlayback(bool fromPrepared) {
+    installHandlers();
+    if (time::nowTick() >= store::computeSongEnd()) time::setNow(0);
+    setPlaying(true);
+    playback.hasReportedRing = false;
+    playEngine.queueRefusals = 0;
+    refreshStatus(kStatusTransportPart);
+    clearAllEnded();
+    lockSongBlocks();
+    if (isMidiClock()) return standByForMidiClock();
+    startOnInternalClock(fromPrepared);
+    return true;
+}
+
+void stopPlayback(bool restart) {
+    const bool wasEmpty = playEngine.current != nullptr && isEmptySong(*playEngine.current);
+    mpuClockToHost(false);
+    mpuStopPlay();
+    if (isMidiClock())
+        mpuRealtimeAffection(false);
+    else if (workfile::songSettings.metronomePlayback != 0)
+        mpuMetronome(MetronomeMode::Off);
+    {
+        MpuMaskGuard mask;
+        setPlaying(false);
+        setMidiStarted(false);
+        playEngine.current = nullptr;
+        playEngine.holdRequests = false;
+    }
+    shared(playback.latestRealtime).store(0, std::memory_order_relaxed);
+    clearRealtimeReceived();
+    refreshStatus(kStatusTransportPart);
+    if (workfile::songSettings.zeroControllers != 0) zeroControllers();
+    unlockSongBlocks();
+    invalidateSentCaches();
+    checkInvariant(playEngine.queueRefusals == 0, "note-off queue full", kModule);
+    if (clockSourceSetting() == 0) applyAutoShuttle(restart, wasEmpty);
+}
+
+bool followSongPosition() {
+    if (!takeSongPositionReceived()) return false;
+    time::setNow(songPosition() * kTicksPerSixteenth);
+    restartWorkingAtNow();
+    return true;
+}
+
+void playbackIdle() {
+    if (isPlaying()) {
+        if (isMidiClock()) {
+            followSongPosition();
+            if (shared(playback.latestRealtime).load(std::memory_order_relaxed) == kRealtimeStop)
+                stopPlayback(false);
+        } else if (allEnded()) {
+            clearAllEnded();
+            stopPlayback(true);
+        } else if ((store::trackTable.shuttleFlags & store::kShuttleStop) != 0 &&
+                   time::nowTick() >= store::trackTable.shuttleStopTime) {
+            stopPlayback(true);
+        }
+    }
+    sendQueuedBanks();
+    if (takeConductorChanged()) refreshStatus(kStatusTempoMeterPart);
+}
+
+}  // namespace tram::midi
