@@ -148,11 +148,11 @@ TEST_F(Dialogs, ClicksChooseOptionsAndToggleCheckBoxes) {
 }
 
 TEST_F(Dialogs, ClickOnAFieldMakesItTheOneTyped) {
-    const DialogItem items[] = {{2, 3, "Flag", kCheckBox}, {8, 3, "Count", kSignedItem, 0, 99}};
+    const DialogItem items[] = {{2, 3, "Flag", kCheckBox}, {5, 3, "Count", kSignedItem, 0, 99}};
     const DialogBox box{"", 12, 30, items};
     std::int16_t flag = 0, count = 5;
-    // Window at row 5, column 24: the field's value at screen row 13, column 33.
-    platform::scriptClick(13, 34);
+    // Window at row 5, column 24: the field's value at screen row 10, column 33.
+    platform::scriptClick(10, 34);
     platform::scriptIdle(1);
     platform::scriptKeys("42");
     platform::scriptKey(keys::Return);
