@@ -1,0 +1,34 @@
+#include "app/auto_save.h"
+
+#include "app/song_files.h"
+#include "screen/message.h"
+#include "workfile/song_settings.h"
+
+namespace tram::app {
+
+bool isAutoSaveDue(std::uint64_t nowSeconds) {
+    const unsigned minutes = workfile::songSettings.autoSaveMinutes;
+    if (minutes == 0 || !songFiles.hasAutoSaveTime || !songFiles.isWorkChanged) return false;
+    return nowSeconds - songFiles.autoSaveTakenSeconds >= std::uint64_t{minutes} * 60;
+}
+
+void autoSaveFromIdle(std::uint64_t nowSeconds, bool isRecording) {
+    if (isRecording) return;
+    if (!isAutoSaveDue(nowSeconds)) {
+        runAutoSaveTimer(nowSeconds);  // takes the first time, or finds nothing to do
+        return;
+    }
+    screen::showMessage("Auto-Save in progress");
+    runAutoSaveTimer(nowSeconds);
+    screen::clearMessageLine();
+}
+
+void autoSaveIntervalCommand() {
+    std::int16_t minutes = workfile::songSettings.autoSaveMinutes;
+    if (screen::promptNumber(minutes, "Enter minutes between saves (zero disables):", 0, 255) !=
+        screen::kDialogAccepted)
+        return;
+    workfile::songSettings.autoSaveMinutes = static_cast<std::uint8_t>(minutes);
+}
+
+}  // namespace tram::app
