@@ -17,8 +17,7 @@ namespace tram::views {
 PositionWindowState positionWindow;
 
 void resetPositionWindow() {
-    if (positionWindow.hasBar) screen::destroyScrollBar(positionWindow.bar);
-    if (positionWindow.window != nullptr) screen::destroyWindow(positionWindow.window);
+    // The window and its bar go with the windows module's own reset.
     positionWindow = {};
 }
 TRAM_REGISTER_RESET(100, resetPositionWindow);

@@ -26,7 +26,7 @@ struct PositionWindowState {
 };
 
 extern PositionWindowState positionWindow;
-void resetPositionWindow();  // destroys the bar and the window when they exist
+void resetPositionWindow();
 
 // 2 x 80 at screen row 22, column 0, in the "Position window" colours, with its
 // labels and scroll bar. True, or false (nothing left behind) when it cannot be made.

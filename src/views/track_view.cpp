@@ -237,7 +237,8 @@ screen::FieldSpot spotAt(int column) {
 // Alt-letter that ended it goes on to the command loop.
 bool accepted(int key) {
     if (key == keys::Return) return true;
-    if (screen::isAltLetter(key) || key == keys::Quit) trackView.pendingKey = key;
+    if (key == screen::kMouseEventCode || screen::isAltLetter(key) || key == keys::Quit)
+        trackView.pendingKey = key;
     return false;
 }
 
@@ -602,25 +603,17 @@ int TrackViewOperations::run() {
     screen::ScopedHelpTopic topic("TRACK VIEW");
     screen::pushEventMask();
     screen::setEventMask(screen::kEventKey | screen::kEventLeftPress | screen::kEventRightPress);
-    int result = 0;
+    int key = 0;
     for (;;) {
-        const int key = screen::waitEvent();
-        if (key == keys::Quit) {
-            result = key;
-            break;
-        }
+        // An event that ended an in-place editor is taken as if it came now.
+        key = trackView.pendingKey != 0 ? std::exchange(trackView.pendingKey, 0)
+                                        : screen::waitEvent();
+        if (key == keys::Quit) break;
         const bool isHandled = key == screen::kMouseEventCode ? handleMouse() : handleKey(key);
-        if (!isHandled) {
-            result = key;
-            break;
-        }
-        if (trackView.pendingKey != 0) {
-            result = std::exchange(trackView.pendingKey, 0);
-            break;
-        }
+        if (!isHandled) break;
     }
     screen::popEventMask();
-    return result;
+    return key;
 }
 
 void TrackViewOperations::redraw() {
@@ -641,7 +634,7 @@ void TrackViewOperations::refresh() {
 }  // namespace
 
 void resetTrackView() {
-    screen::destroyScrollBar(trackView.bar);
+    // The bar's windows go with the windows module's own reset.
     trackView = {};
     registerView(kTrackView, &operations);
 }

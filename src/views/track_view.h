@@ -45,7 +45,7 @@ struct TrackViewState {
     bool isEditBusy = false;
     bool isRefreshPending = false;
     bool isOpen = false;
-    int pendingKey = 0;  // an Alt-letter that ended an editor, for the command loop
+    int pendingKey = 0;  // the click or Alt-letter that ended an editor; 0 none
     screen::ScrollBar bar{};
 };
 
