@@ -192,6 +192,30 @@ TEST(TermSession, RoundTripThroughAPseudoTerminal) {
     close(p.master);
 }
 
+TEST(TermSession, CrashRestoresTheTerminalFromThePreparedString) {
+    Pty p = openPty(25, 80);
+    ASSERT_GE(p.master, 0);
+    termios before{};
+    ASSERT_EQ(tcgetattr(p.slave, &before), 0);
+    const pid_t child = fork();
+    if (child == 0) {
+        becomeTerminalOwner(p);
+        if (!openTerminalSession({})) std::_Exit(kOpenFailed);
+        raise(SIGABRT);
+        std::_Exit(0);
+    }
+    close(p.slave);
+    std::string seen;
+    EXPECT_TRUE(readUntil(p.master, seen, "\x1b[?1049l"));
+    EXPECT_EQ(waitChild(child), 100 + SIGABRT) << "the crash still ends the program";
+    EXPECT_NE(seen.find("\x1b[0 q\x1b[?25h"), std::string::npos);
+    termios after{};
+    ASSERT_EQ(tcgetattr(p.master, &after), 0);  // the master reports the pair's modes
+    EXPECT_EQ(after.c_lflag, before.c_lflag);
+    EXPECT_EQ(after.c_iflag, before.c_iflag);
+    close(p.master);
+}
+
 // ---- The input wait --------------------------------------------------------
 
 int drained = 0;
