@@ -79,13 +79,6 @@ void runKeyAction(int key) {
     commandLoop.isInKeyAction = false;
 }
 
-void playFromStatus() {
-    if (const Command* c = commandForKey(KeyCode::F4)) runCommandIfEnabled(*c);
-}
-void recordFromStatus() {
-    if (const Command* c = commandForKey(KeyCode::F3)) runCommandIfEnabled(*c);
-}
-
 void dispatchMouse() {
     screen::MenuBar& bar = menuBar();
     if (bar.window != nullptr && screen::mouseInWindow(bar.window, 1) != 0) {
@@ -216,9 +209,6 @@ int runCommandLoop() {
     screen::setKeyPeek(commandKeyWaiting);
     screen::setIdleHook(commandIdle);
     screen::setMenuHook(menuHelpHook);
-    screen::setStatusHooks({screen::statusWindow.hooks.values,
-                            screen::statusWindow.hooks.isInterfacePresent, playFromStatus,
-                            recordFromStatus, screen::statusWindow.hooks.rewind});
     while (!commandLoop.isEnding) runActiveViewOnce();
     const int active = views::viewFramework.activeView;
     if (active >= 0 && active < views::kViewKinds)

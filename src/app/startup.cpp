@@ -6,6 +6,7 @@
 #include "app/options.h"
 #include "app/settings_file.h"
 #include "app/start_directory.h"
+#include "app/startup_steps.h"
 #include "platform/program_location.h"
 #include "platform/state_reset.h"
 
@@ -70,53 +71,53 @@ constexpr StartupStep kSteps[] = {
     {"read the settings file", readSettingsFile},
     {"parse the options", parseCommandLine},
     // Terminal: at least 80x25 text cells.
-    {"check the video mode", nullptr},
+    {"check the video mode", openTheTerminal},
     // Unless startup.skipDumpMacroFile; a syntax error in the file is fatal.
     {"load the dump-request macro file", nullptr},
     // Minimum 250 paragraphs, maximum 0xFFFF, reserve startup.memoryReserve;
     // failure prints "Not enough memory" and a line end on stdout, exit code 1.
-    {"create the handle heap", nullptr},
+    {"create the handle heap", createTheHeap},
     // Unless !startup.interceptBreakKeys; the shell puts the old handling back.
-    {"install the break-key interceptors", nullptr},
-    {"hand the mouse-allowed flag to the screen manager", nullptr},
+    {"install the break-key interceptors", takeTheBreakKeys},
+    {"hand the mouse-allowed flag to the screen manager", handOverMouseAllowed},
     // Failure is fatal with "Not enough memory".
-    {"initialise the screen manager and its full-screen window", nullptr},
+    {"initialise the screen manager and its full-screen window", initialiseTheScreen},
     // Restores the normal attribute, clears, writes the closing notice.
-    {"register the screen exit handler", nullptr},
-    {"set the cursor shape, hide the cursor and home the mouse pointer", nullptr},
+    {"register the screen exit handler", registerTheScreenExit},
+    {"set the cursor shape, hide the cursor and home the mouse pointer", hideTheCursor},
     // When startup.runSetupFirst; its choice 7 ends the program with code 0.
     {"run the configuration setup", nullptr},
-    {"show the title screen", nullptr},
+    {"show the title screen", showTheTitle},
     // From here on fatal errors appear in a window.
-    {"create the error window", nullptr},
+    {"create the error window", makeTheErrorWindow},
     // IRQ and port from settingsFile.config; registers the exit handler that removes it.
-    {"initialise the MPU-401 driver", nullptr},
+    {"initialise the MPU-401 driver", initialiseTheDriver},
     // Five attempts; sets startup.isMpuPresent or shows the missing-interface banner.
-    {"probe for the MPU-401", nullptr},
+    {"probe for the MPU-401", probeTheInterface},
     // Registers the exit handler that restores the previous one.
-    {"install the disk-error handler", nullptr},
-    {"select the measure:beat:tick time format", nullptr},
-    {"reset the playback settings and create the standing windows", nullptr},
-    {"create the menu bar from the command table", nullptr},
+    {"install the disk-error handler", installTheDiskErrors},
+    {"select the measure:beat:tick time format", selectMusicalTime},
+    {"reset the playback settings and create the standing windows", createTheStandingWindows},
+    {"create the menu bar from the command table", createTheMenuBar},
     // Only when startup.isMpuPresent.
-    {"send the default clock-to-host rate", nullptr},
+    {"send the default clock-to-host rate", sendTheClockRate},
     {"reset the event filter", nullptr},
     {"open the help system", nullptr},
-    {"create the track table", nullptr},
-    {"create the meter and tempo maps", nullptr},
-    {"clear the clipboard and the undo store", nullptr},
-    {"initialise the status window", nullptr},
-    {"create the comments text", nullptr},
-    {"initialise the librarian and clear the region slots", nullptr},
+    {"create the track table", createTheTrackTable},
+    {"create the meter and tempo maps", createTheMaps},
+    {"clear the clipboard and the undo store", clearClipboardAndUndo},
+    {"initialise the status window", initialiseTheStatusWindow},
+    {"create the comments text", createTheComments},
+    {"initialise the librarian and clear the region slots", clearLibrarianAndRegions},
     {"apply the switch box", applyConfiguredSwitchBox},
-    {"initialise the note view, refresh the screen and draw the markers", nullptr},
+    {"initialise the note view, refresh the screen and draw the markers", drawTheMarkers},
     {"remember the start directory", rememberTheStartDirectory},
     {"change to the default work-file directory", changeToWorkFileDirectory},
-    {"open the track view", nullptr},
+    {"open the track view", openTheTrackView},
     // startup.workFileName, as the Load command does (".WRK" added without extension).
-    {"load the work file named on the command line", nullptr},
+    {"load the work file named on the command line", loadTheNamedWorkFile},
     // Never returns: Quit ends the program with code 0.
-    {"run the command loop", nullptr},
+    {"run the command loop", runTheCommandLoop},
 };
 
 }  // namespace

@@ -1,0 +1,260 @@
+#include "app/startup_steps.h"
+
+#include <cstdio>
+#include <string>
+
+#include "app/command_loop.h"
+#include "app/command_table.h"
+#include "app/error_window.h"
+#include "app/options.h"
+#include "app/settings_file.h"
+#include "app/song_files.h"
+#include "app/status_source.h"
+#include "app/title_screen.h"
+#include "edit/clipboard.h"
+#include "midi/mpu_driver.h"
+#include "midi/mpu_port.h"
+#include "platform/disk_errors.h"
+#include "platform/error_report.h"
+#include "platform/exit_handlers.h"
+#include "platform/input_source.h"
+#include "platform/midi_system.h"
+#include "platform/term_input.h"
+#include "platform/term_session.h"
+#include "screen/colour_roles.h"
+#include "screen/keyboard.h"
+#include "screen/message.h"
+#include "screen/mouse.h"
+#include "screen/screen_output.h"
+#include "screen/status_window.h"
+#include "screen/window.h"
+#include "store/heapmem.h"
+#include "store/track_table.h"
+#include "store/undo.h"
+#include "sysx/comments.h"
+#include "sysx/sysx_banks.h"
+#include "time/meter_map.h"
+#include "time/region_memory.h"
+#include "time/tempo_map.h"
+#include "time/time_format.h"
+#include "views/position_window.h"
+#include "views/track_view.h"
+#include "views/view_framework.h"
+#include "workfile/song_settings.h"
+
+namespace tram::app {
+
+namespace {
+
+constexpr std::uint32_t kHeapMinimumParagraphs = 250;
+constexpr std::uint32_t kHeapMaximumParagraphs = 0xFFFF;
+
+void copyColourRoles() {
+    for (int role = 0; role < screen::kColourUseCount; ++role) {
+        const auto& entry = settingsFile.config.colours[static_cast<std::size_t>(role)];
+        screen::setRoleColours(static_cast<screen::ColourUse>(role),
+                               {entry.highlighted, entry.normal, entry.background});
+    }
+}
+
+// After the terminal is back, on the user's own screen.
+void closeTheScreen() {
+    platform::closeTerminalSession();
+    std::printf("%s\n%s", kClosingNotice, commandLoop.closingNotice.c_str());
+    std::fflush(stdout);
+}
+
+void showNoInterfaceBanner() {
+    screen::Window* root = screen::windows.root;
+    screen::clearWindow(root);
+    screen::setCursor(root, 0, 0);
+    for (const char* text : kNoInterfaceBanner) screen::writeText(root, text);
+    screen::refreshWindow(root);
+    screen::beep();
+    screen::readKey();
+    screen::clearWindow(root);
+}
+
+void viewSwitched(int, int) {
+    updateEnables();
+}
+
+}  // namespace
+
+std::optional<int> openTheTerminal() {
+    startErrorReporting();
+    platform::SessionOptions options;
+    options.keepCtrlCSignal = !startup.interceptBreakKeys;
+    options.wantMouse = startup.isMouseAllowed;
+    Result<Done> opened = platform::openTerminalSession(options);
+    if (!opened) {
+        std::fprintf(stderr, "%s\n", opened.error().detail.c_str());
+        return 1;
+    }
+    platform::setInputSource(&platform::terminalInputSource());
+    return std::nullopt;
+}
+
+std::optional<int> createTheHeap() {
+    if (store::createHeap(kHeapMinimumParagraphs, kHeapMaximumParagraphs, startup.memoryReserve))
+        return std::nullopt;
+    platform::closeTerminalSession();
+    std::printf("Not enough memory\n");
+    return 1;
+}
+
+// The terminal session was opened with Ctrl-C as an ordinary key unless
+// option C asked to keep it a signal; nothing more to install.
+std::optional<int> takeTheBreakKeys() {
+    return std::nullopt;
+}
+
+std::optional<int> handOverMouseAllowed() {
+    screen::setMouseAllowed(startup.isMouseAllowed);
+    return std::nullopt;
+}
+
+std::optional<int> initialiseTheScreen() {
+    copyColourRoles();
+    if (screen::initScreen() == nullptr) fatalError("Not enough memory");
+    screen::initMouse();
+    return std::nullopt;
+}
+
+std::optional<int> registerTheScreenExit() {
+    registerExitHandler(closeTheScreen);
+    return std::nullopt;
+}
+
+std::optional<int> hideTheCursor() {
+    screen::normalCursor();
+    screen::hideCursor();
+    screen::setMousePosition(screen::windows.root, 0, 0);
+    return std::nullopt;
+}
+
+std::optional<int> showTheTitle() {
+    showTitleScreen();
+    return std::nullopt;
+}
+
+std::optional<int> makeTheErrorWindow() {
+    createErrorWindow();
+    return std::nullopt;
+}
+
+std::optional<int> initialiseTheDriver() {
+    platform::startMidiSystem();
+    midi::useMpuPort(midi::systemMpuPort());
+    midi::mpuInstall(settingsFile.config.mpuIrq & 7, settingsFile.config.mpuPort);
+    return std::nullopt;
+}
+
+std::optional<int> probeTheInterface() {
+    startup.isMpuPresent = false;
+    for (int attempt = 0; attempt < midi::kInitAttempts && !startup.isMpuPresent; ++attempt)
+        startup.isMpuPresent = midi::mpuInit();
+    if (!startup.isMpuPresent) showNoInterfaceBanner();
+    return std::nullopt;
+}
+
+std::optional<int> installTheDiskErrors() {
+    platform::installDiskErrorHandler();
+    registerExitHandler(platform::removeDiskErrorHandler);
+    return std::nullopt;
+}
+
+std::optional<int> selectMusicalTime() {
+    time::setTimeFormat(0);
+    return std::nullopt;
+}
+
+std::optional<int> createTheStandingWindows() {
+    workfile::resetSongSettings();
+    screen::Window* root = screen::windows.root;
+    const screen::RoleColours frame = screen::roleColours(screen::ColourUse::BorderFrame);
+    screen::setWindowColours(root, frame.normal, frame.background);
+    screen::clearWindow(root);
+    const bool made = views::createViewWindow() && screen::createStatusWindow() != 0 &&
+                      views::createPositionWindow() && screen::createMessageLine() != 0;
+    if (!made) fatalError("Not enough memory");
+    screen::createStatusButtons();
+    screen::clearMessageLine();
+    screen::frameAround(root, views::viewWindow(), ' ', ' ');
+    screen::frameAround(root, screen::statusWindow.window, ' ', ' ');
+    return std::nullopt;
+}
+
+std::optional<int> createTheMenuBar() {
+    if (!createCommandMenuBar()) fatalError("Not enough memory");
+    return std::nullopt;
+}
+
+std::optional<int> sendTheClockRate() {
+    if (startup.isMpuPresent) midi::mpuSetClockToHostInterval(midi::clockToHostInterval());
+    return std::nullopt;
+}
+
+std::optional<int> createTheTrackTable() {
+    store::resetTrackTable();
+    return std::nullopt;
+}
+
+std::optional<int> createTheMaps() {
+    time::resetMeterMap();
+    time::resetTempoMap();
+    return std::nullopt;
+}
+
+std::optional<int> clearClipboardAndUndo() {
+    edit::clearClipboard();
+    store::clearUndo();
+    return std::nullopt;
+}
+
+std::optional<int> initialiseTheStatusWindow() {
+    installStatusHooks();
+    screen::updateStatus(screen::kStatusAll);
+    return std::nullopt;
+}
+
+std::optional<int> createTheComments() {
+    sysx::resetComments();
+    return std::nullopt;
+}
+
+std::optional<int> clearLibrarianAndRegions() {
+    sysx::resetSysexBanks();
+    time::resetRegionMemory();
+    return std::nullopt;
+}
+
+std::optional<int> drawTheMarkers() {
+    views::updatePositionWindow(true);
+    screen::redrawScreen();
+    return std::nullopt;
+}
+
+std::optional<int> openTheTrackView() {
+    if (views::viewFramework.views[views::kTrackView] == nullptr) views::resetTrackView();
+    views::setViewHooks({isPlaying, isRecording, markWorkChanged, viewSwitched});
+    if (!views::openActiveView()) fatalError("Not enough memory");
+    updateEnables();
+    return std::nullopt;
+}
+
+std::optional<int> loadTheNamedWorkFile() {
+    if (startup.workFileName.empty()) return std::nullopt;
+    loadWorkFile(withWorkFileExtension(startup.workFileName));
+    views::refreshActiveView();
+    screen::updateStatus(screen::kStatusAll);
+    views::updatePositionWindow(true);
+    screen::redrawScreen();
+    return std::nullopt;
+}
+
+std::optional<int> runTheCommandLoop() {
+    return runCommandLoop();
+}
+
+}  // namespace tram::app
