@@ -612,6 +612,7 @@ int clockToHostInterval() {
 // ---- Record filter and service flags -------------------------------------------------------
 
 void setRecordFilter(std::uint8_t filter) {
+    MpuMaskGuard mask;  // the interrupt service reads it at every recorded status byte
     driver.recordFilter = filter;
 }
 std::uint8_t recordFilter() {
