@@ -370,6 +370,28 @@ TEST_F(VirtualMpu, PlayMapSilencesAtStop) {
     }
 }
 
+TEST_F(VirtualMpu, ClearPlayMapSilencesWhilePlaying) {
+    command(0x30);
+    startTrackZero();
+    write({0x00, 0x92, 0x3C, 0x64});
+    sink.sent.clear();
+    command(0xB9);
+    EXPECT_EQ(sink.sent, (std::vector<Sent>{{{0x92, 0x3C, 0x00}, 0}}));
+    sink.sent.clear();
+    command(0x05);
+    EXPECT_EQ(sink.sent, (std::vector<Sent>{{{0xFC}, 0}})) << "nothing left sounding at stop";
+}
+
+TEST_F(VirtualMpu, MidiClockOutCanBeBuiltOff) {
+    VirtualMpuOptions options;
+    options.out = &sink;
+    options.sendsMidiClock = false;
+    configureVirtualMpu(options);
+    startTrackZero();
+    vmpuAdvanceTicks(10);
+    EXPECT_EQ(sink.sent, (std::vector<Sent>{{{0xFA}, 0}}));
+}
+
 TEST_F(VirtualMpu, MidiClockOutEveryFiveTicksWhilePlaying) {
     startTrackZero();
     vmpuAdvanceTicks(10);
