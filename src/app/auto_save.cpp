@@ -23,12 +23,4 @@ void autoSaveFromIdle(std::uint64_t nowSeconds, bool isRecording) {
     screen::clearMessageLine();
 }
 
-void autoSaveIntervalCommand() {
-    std::int16_t minutes = workfile::songSettings.autoSaveMinutes;
-    if (screen::promptNumber(minutes, "Enter minutes between saves (zero disables):", 0, 255) !=
-        screen::kDialogAccepted)
-        return;
-    workfile::songSettings.autoSaveMinutes = static_cast<std::uint8_t>(minutes);
-}
-
 }  // namespace tram::app

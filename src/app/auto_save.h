@@ -16,7 +16,4 @@ bool isAutoSaveDue(std::uint64_t nowSeconds);
 // otherwise the timer, with "Auto-Save in progress" shown while it saves.
 void autoSaveFromIdle(std::uint64_t nowSeconds, bool isRecording);
 
-// Settings > Auto-Save: the interval in minutes, 0 turns auto-save off.
-void autoSaveIntervalCommand();
-
 }  // namespace tram::app

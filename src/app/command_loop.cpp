@@ -2,6 +2,7 @@
 
 #include <string_view>
 
+#include "app/auto_save.h"
 #include "app/command_table.h"
 #include "app/memory_map_command.h"
 #include "app/options.h"
@@ -154,7 +155,7 @@ void commandIdle() {
         views::refreshActiveView();
     }
     // Auto-save may write and report: never inside a box or dialog of a half-done command.
-    if (isAtTopLevelWait()) runAutoSaveTimer(monotonicSeconds());
+    if (isAtTopLevelWait()) autoSaveFromIdle(monotonicSeconds(), isRecording());
 }
 
 void dispatchEvent(int key) {

@@ -2,8 +2,11 @@
 
 #include <cstdio>
 
+#include "app/file_commands.h"
 #include "app/options.h"
 #include "app/saving_changes.h"
+#include "app/switch_box_dialog.h"
+#include "app/time_settings_dialogs.h"
 #include "platform/state_reset.h"
 #include "screen/colour_roles.h"
 #include "screen/message.h"
@@ -13,6 +16,9 @@
 #include "store/undo.h"
 #include "time/tempo_map.h"
 #include "views/mark_goto_commands.h"
+#include "views/meter_map_window.h"
+#include "views/region_memory_window.h"
+#include "views/tempo_map_window.h"
 #include "views/track_commands.h"
 #include "views/view_framework.h"
 #include "workfile/song_settings.h"
@@ -61,15 +67,15 @@ constexpr int kNoKey = -1;
 constexpr Command kCommands[] = {
     // File
     {kFileMenu, "New", 'N', kNoKey, "", kDirect, kIdle, kNoCheck, 0, newCommand},
-    {kFileMenu, "Load", 'L', kNoKey, "", kMore, kIdle, kNoCheck, 0, notYetAvailable},
-    {kFileMenu, "Save", 'S', kNoKey, "", kDirect, kAlways, kNoCheck, 0, notYetAvailable},
-    {kFileMenu, "Save As", 'A', kNoKey, "", kMore, kAlways, kNoCheck, 0, notYetAvailable},
-    {kFileMenu, "Merge", 'M', kNoKey, "", kMore, kIdle, kNoCheck, 0, notYetAvailable},
-    {kFileMenu, "Extract", 'x', kNoKey, "", kMore, kAlways, kNoCheck, 0, notYetAvailable},
+    {kFileMenu, "Load", 'L', kNoKey, "", kMore, kIdle, kNoCheck, 0, loadCommand},
+    {kFileMenu, "Save", 'S', kNoKey, "", kDirect, kAlways, kNoCheck, 0, saveCommand},
+    {kFileMenu, "Save As", 'A', kNoKey, "", kMore, kAlways, kNoCheck, 0, saveAsCommand},
+    {kFileMenu, "Merge", 'M', kNoKey, "", kMore, kIdle, kNoCheck, 0, mergeCommand},
+    {kFileMenu, "Extract", 'x', kNoKey, "", kMore, kAlways, kNoCheck, 0, extractCommand},
     TRAM_SEPARATOR(kFileMenu),
-    {kFileMenu, "Drive", 'D', kNoKey, "", kMore, kAlways, kNoCheck, 0, notYetAvailable},
-    {kFileMenu, "Rename", 'R', kNoKey, "", kMore, kAlways, kNoCheck, 0, notYetAvailable},
-    {kFileMenu, "Erase", 'E', kNoKey, "", kMore, kAlways, kNoCheck, 0, notYetAvailable},
+    {kFileMenu, "Drive", 'D', kNoKey, "", kMore, kAlways, kNoCheck, 0, directoryCommand},
+    {kFileMenu, "Rename", 'R', kNoKey, "", kMore, kAlways, kNoCheck, 0, renameCommand},
+    {kFileMenu, "Erase", 'E', kNoKey, "", kMore, kAlways, kNoCheck, 0, eraseCommand},
     {kFileMenu, "Shell", 'h', kNoKey, "", kDirect, kIdle, kNoCheck, 0, notYetAvailable},
     {kFileMenu, "Quit", 'Q', kNoKey, "", kDirect, kIdle, kNoCheck, 0, quitCommand},
     // Realtime
@@ -96,7 +102,7 @@ constexpr Command kCommands[] = {
     {kMarkMenu, "From = start", 's', 358, "Ctrl-F9", kDirect, kAlways, kNoCheck, 0, views::fromStartCommand},
     {kMarkMenu, "Thru = end", 'e', 359, "Ctrl-F10", kDirect, kAlways, kNoCheck, 0, views::thruEndCommand},
     TRAM_SEPARATOR(kMarkMenu),
-    {kMarkMenu, "Region memory", 'm', 344, "Sh-F5", kMore, kAlways, kNoCheck, 0, notYetAvailable},
+    {kMarkMenu, "Region memory", 'm', 344, "Sh-F5", kMore, kAlways, kNoCheck, 0, views::regionMemoryWindow},
     // Goto: enabled when idle
     {kGotoMenu, "Time", 'T', 319, "F5", kMore, kIdle, kNoCheck, 0, views::gotoTimeCommand},
     {kGotoMenu, "From", 'F', 321, "F7", kDirect, kIdle, kNoCheck, 0, views::gotoFromCommand},
@@ -149,10 +155,10 @@ constexpr Command kCommands[] = {
     TRAM_SEPARATOR(kViewMenu),
     {kViewMenu, "Comments", 'C', kNoKey, "", kMore, kAlways, kNoCheck, 0, notYetAvailable},
     {kViewMenu, "System Exclusive", 'x', kNoKey, "", kMore, kIdle, kNoCheck, 0, notYetAvailable},
-    {kViewMenu, "Tempo Map", 'p', kNoKey, "", kMore, kIdle, kNoCheck, 0, notYetAvailable},
-    {kViewMenu, "Meter Map", 'r', kNoKey, "", kMore, kIdle, kNoCheck, 0, notYetAvailable},
+    {kViewMenu, "Tempo Map", 'p', kNoKey, "", kMore, kIdle, kNoCheck, 0, views::tempoMapWindow},
+    {kViewMenu, "Meter Map", 'r', kNoKey, "", kMore, kIdle, kNoCheck, 0, views::meterMapWindow},
     // Settings
-    {kSettingsMenu, "Tempo", 'T', 354, "Ctrl-F5", kMore, kInternalClock, kNoCheck, 0, notYetAvailable},
+    {kSettingsMenu, "Tempo", 'T', 354, "Ctrl-F5", kMore, kInternalClock, kNoCheck, 0, tempoSettingsCommand},
     {kSettingsMenu, "Clock", 'C', kNoKey, "", kMore, kIdle, kNoCheck, 0, notYetAvailable},
     {kSettingsMenu, "Metronome", 'M', kNoKey, "", kMore, kIdle, kNoCheck, 0, notYetAvailable},
     TRAM_SEPARATOR(kSettingsMenu),
@@ -161,12 +167,12 @@ constexpr Command kCommands[] = {
     {kSettingsMenu, "Record filter", 'R', kNoKey, "", kMore, kIdle, kNoCheck, 0, notYetAvailable},
     {kSettingsMenu, "Channel table", 'h', kNoKey, "", kMore, kIdle, kNoCheck, 0, notYetAvailable},
     TRAM_SEPARATOR(kSettingsMenu),
-    {kSettingsMenu, "Key signature", 'K', kNoKey, "", kMore, kIdle, kNoCheck, 0, notYetAvailable},
-    {kSettingsMenu, "Meter", 'e', kNoKey, "", kMore, kIdle, kNoCheck, 0, notYetAvailable},
-    {kSettingsMenu, "Time format", 'f', kNoKey, "", kMore, kAlways, kNoCheck, 0, notYetAvailable},
+    {kSettingsMenu, "Key signature", 'K', kNoKey, "", kMore, kIdle, kNoCheck, 0, keySignatureCommand},
+    {kSettingsMenu, "Meter", 'e', kNoKey, "", kMore, kIdle, kNoCheck, 0, meterSettingsCommand},
+    {kSettingsMenu, "Time format", 'f', kNoKey, "", kMore, kAlways, kNoCheck, 0, timeFormatCommand},
     TRAM_SEPARATOR(kSettingsMenu),
-    {kSettingsMenu, "Auto-Save", 'A', kNoKey, "", kMore, kAlways, kNoCheck, 0, notYetAvailable},
-    {kSettingsMenu, "Switch box", 'w', 23, "Ctrl-W", kMore, kIdle, kNoCheck, 0, notYetAvailable},
+    {kSettingsMenu, "Auto-Save", 'A', kNoKey, "", kMore, kAlways, kNoCheck, 0, autoSaveIntervalCommand},
+    {kSettingsMenu, "Switch box", 'w', 23, "Ctrl-W", kMore, kIdle, kNoCheck, 0, switchBoxCommand},
 };
 // clang-format on
 #undef TRAM_SEPARATOR
