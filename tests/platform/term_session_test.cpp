@@ -12,6 +12,7 @@
 
 #include <chrono>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 
 #include "platform/input_source.h"
@@ -190,6 +191,36 @@ TEST(TermSession, RoundTripThroughAPseudoTerminal) {
     EXPECT_EQ(waitChild(child), 0);
     EXPECT_TRUE(seen.ends_with(sessionLeaveBytes(true))) << "the leave bytes come last";
     close(p.master);
+}
+
+// The answer to the start-up probe picks the extended key reporting.
+TEST(TermSession, ProbeAnswerTurnsOnExtendedKeys) {
+    const std::pair<const char*, const char*> cases[] = {
+        {"\x1b[?0u\x1b[?62;22c", "\x1b[>13u"},  // kitty answers the flags query first
+        {"\x1b[?62;22c", "\x1b[>4;2m"},         // only the device attributes: modifyOtherKeys
+    };
+    for (const auto& [answer, enabling] : cases) {
+        Pty p = openPty(25, 80);
+        ASSERT_GE(p.master, 0);
+        const pid_t child = fork();
+        if (child == 0) {
+            becomeTerminalOwner(p);
+            if (!openTerminalSession({})) std::_Exit(kOpenFailed);
+            setInputSource(&terminalInputSource());
+            for (int i = 0; i < 40 && screen::keyWaiting() == 0; ++i) screen::waitOneTick();
+            closeTerminalSession();
+            std::_Exit(0);
+        }
+        close(p.slave);
+        std::string seen;
+        ASSERT_TRUE(readUntil(p.master, seen, "\x1b[?u\x1b[c"));
+        ASSERT_EQ(write(p.master, answer, std::strlen(answer)),
+                  static_cast<ssize_t>(std::strlen(answer)));
+        EXPECT_TRUE(readUntil(p.master, seen, enabling)) << enabling + 1;
+        ASSERT_EQ(write(p.master, "k", 1), 1);
+        EXPECT_EQ(waitChild(child), 0);
+        close(p.master);
+    }
 }
 
 TEST(TermSession, CrashRestoresTheTerminalFromThePreparedString) {
