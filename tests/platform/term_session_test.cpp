@@ -193,6 +193,35 @@ TEST(TermSession, RoundTripThroughAPseudoTerminal) {
     close(p.master);
 }
 
+// With Ctrl-C kept as a signal it quits through the normal path; Ctrl-Z and
+// Ctrl-\ stay keys all the same.
+TEST(TermSession, CtrlCStaysASignalWhenAsked) {
+    Pty p = openPty(25, 80);
+    ASSERT_GE(p.master, 0);
+    const pid_t child = fork();
+    if (child == 0) {
+        becomeTerminalOwner(p);
+        SessionOptions options;
+        options.keepCtrlCSignal = true;
+        if (!openTerminalSession(options)) std::_Exit(kOpenFailed);
+        setInputSource(&terminalInputSource());
+        if (screen::readKey() != KeyCode::CtrlZ) std::_Exit(kWrongKey);
+        if (screen::readKey() != 28) std::_Exit(kWrongKey);
+        if (screen::waitEvent() != KeyCode::Quit) std::_Exit(kNoQuit);
+        closeTerminalSession();
+        std::_Exit(0);
+    }
+    close(p.slave);
+    std::string seen;
+    ASSERT_TRUE(readUntil(p.master, seen, "\x1b[?u\x1b[c"));
+    ASSERT_EQ(write(p.master, "\x1a\x1c", 2), 2);
+    // Wait until both keys are read, so the interrupt is not flushed with them.
+    usleep(200'000);
+    ASSERT_EQ(write(p.master, "\x03", 1), 1);
+    EXPECT_EQ(waitChild(child), 0);
+    close(p.master);
+}
+
 // The answer to the start-up probe picks the extended key reporting.
 TEST(TermSession, ProbeAnswerTurnsOnExtendedKeys) {
     const std::pair<const char*, const char*> cases[] = {
