@@ -42,11 +42,11 @@ std::string decodeTitlePiece(std::string_view stored) {
     return text;
 }
 
-bool drawTitleScreen(screen::Window* w) {
+bool drawTitleScreen(screen::Window* w, const std::optional<std::filesystem::path>& path) {
     screen::setWindowColours(w, kTitleForeground, kTitleBackground);
     screen::clearWindow(w);
     bool isRead = false;
-    if (const auto path = findSupportFile(kTitleFileName)) {
+    if (path) {
         std::unique_ptr<std::FILE, FileCloser> file(std::fopen(path->c_str(), "rb"));
         if (file) {
             // Room for 80 characters, the line feed and the terminator.
@@ -68,7 +68,7 @@ bool drawTitleScreen(screen::Window* w) {
 
 void showTitleScreen() {
     if (screen::windows.root == nullptr) return;
-    drawTitleScreen(screen::windows.root);
+    drawTitleScreen(screen::windows.root, findSupportFile(kTitleFileName));
     screen::waitTicks(kTitleWaitTicks);
 }
 

@@ -4,6 +4,8 @@
 // sleep of about two seconds. Without the file a one-line title stands in.
 #pragma once
 #include <cstddef>
+#include <filesystem>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -23,10 +25,12 @@ std::string invertTitleText(std::string_view plain);
 // first zero byte.
 std::string decodeTitlePiece(std::string_view stored);
 
-// Draws the page into the window and leaves it cleared for the next refresh;
-// true when the file was found and read.
-bool drawTitleScreen(screen::Window* window);
-// drawTitleScreen on the full-screen window, then the two-second sleep.
+// Draws the page from the stored file (nothing, or a file that cannot be
+// opened: the one-line title) into the window, refreshes it and leaves it
+// cleared for the next refresh; true when the file was read.
+bool drawTitleScreen(screen::Window* window, const std::optional<std::filesystem::path>& file);
+// drawTitleScreen of the file the support-file search finds, on the
+// full-screen window, then the two-second sleep.
 void showTitleScreen();
 
 }  // namespace tram::app

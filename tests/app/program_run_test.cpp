@@ -44,6 +44,9 @@ Outcome runProgram(const fs::path& cwd, std::vector<std::string> words) {
     if (::pipe(outPipe) != 0 || ::pipe(errPipe) != 0) return {};
     pid_t pid = ::fork();
     if (pid == 0) {
+        // A session of its own has no controlling terminal, so the program can
+        // never take over the terminal the tests run in.
+        ::setsid();
         int devNull = ::open("/dev/null", O_RDONLY);
         ::dup2(devNull, 0);
         ::dup2(outPipe[1], 1);
@@ -81,36 +84,20 @@ TEST_F(ProgramRun, UnknownOptionGoesToStandardErrorWithCodeOne) {
     EXPECT_EQ(o.out, "");
 }
 
-TEST_F(ProgramRun, SkeletonEndsWithCodeZeroAndSaysSo) {
+// The full start-up runs under tmux in the end-to-end tests.
+TEST_F(ProgramRun, WithoutATerminalEndsWithCodeOneAndSaysWhy) {
     Outcome o = runProgram(dir.path(), {"/M", "-m", "song"});
-    EXPECT_EQ(o.exitCode, 0);
-    EXPECT_NE(o.out.find("not built yet"), std::string::npos) << o.out;
-    EXPECT_EQ(o.err, "");
+    EXPECT_EQ(o.exitCode, 1);
+    EXPECT_EQ(o.err, "Trambelo needs a terminal, and it has none (no /dev/tty).\n");
+    EXPECT_EQ(o.out, "");
+    EXPECT_FALSE(fs::exists(dir / "AUTOSAVE.WRK"));
 }
 
 TEST_F(ProgramRun, ShortSettingsFileIsReportedWithoutWaiting) {
     tram::test::writeFileText(dir / "TRAMBELO.INI", std::string("\x30\x03\x02", 3));
     Outcome o = runProgram(dir.path(), {});
-    EXPECT_EQ(o.exitCode, 0);
+    EXPECT_EQ(o.exitCode, 1);  // no terminal, after the settings were read
     EXPECT_EQ(o.out.rfind("Error reading TRAMBELO.INI.  Press a key...\a\n", 0), 0u) << o.out;
-}
-
-TEST_F(ProgramRun, DosDefaultDirectoryIsRefusedAndStartUpGoesOn) {
-    std::string file("\x30\x03\x02", 3);
-    std::string directory = "C:\\SONGS";
-    directory.resize(66, '\0');
-    file += directory;
-    file += std::string(
-        "\x09\x07\x00\x09\x07\x00\x0f\x03\x00\x0f\x0f\x05"
-        "\x00\x00\x05\x0f\x03\x00\x0f\x0f\x04\x0e\x0f\x01"
-        "\x00\x01\x02\x03",
-        28);
-    ASSERT_EQ(file.size(), 97u);
-    tram::test::writeFileText(dir / "TRAMBELO.INI", file);
-    Outcome o = runProgram(dir.path(), {});
-    EXPECT_EQ(o.exitCode, 0);
-    EXPECT_NE(o.out.find("Invalid directory\nC:\\SONGS\n"), std::string::npos) << o.out;
-    EXPECT_NE(o.out.find("not built yet"), std::string::npos) << o.out;
 }
 
 }  // namespace

@@ -68,30 +68,19 @@ TEST_F(Startup, UnknownOptionEndsWithCodeOneAfterTheSettingsWereRead) {
     EXPECT_TRUE(startup.startDirectory.empty());
 }
 
-TEST_F(Startup, SkeletonRunsToTheEndAndSaysWhatIsMissing) {
-    Configuration c;
-    (dir / "songs").string().copy(c.defaultDirectory.data(), kDirectoryFieldSize - 1);
-    writeSettings(c);
-    testing::internal::CaptureStdout();
-    int code = run({"trambelo", "/tmp/x/song.wrk"});
-    std::string out = testing::internal::GetCapturedStdout();
-    EXPECT_EQ(code, 0);
-    EXPECT_NE(out.find("not built yet"), std::string::npos) << out;
-    EXPECT_EQ(startup.workFileName, "/tmp/x/song.wrk");
-    EXPECT_EQ(startup.programPath, "trambelo");
-    EXPECT_FALSE(startup.programDirectory.empty());
-    EXPECT_EQ(startup.startDirectory, dir / "start");
-    EXPECT_EQ(fs::current_path(), dir / "songs");
-    // The way out takes the process back where it started.
-    runExitHandlers();
-    EXPECT_EQ(fs::current_path(), dir / "start");
-}
-
-TEST_F(Startup, StepsNotJoinedIncludeTheCommandLoop) {
-    auto missing = stepsNotJoined();
-    ASSERT_FALSE(missing.empty());
-    EXPECT_EQ(missing.back(), "run the command loop");
+// Everything else needs the terminal (the whole program runs under tmux in the
+// end-to-end tests); these steps are the subsystems not in the program yet.
+TEST_F(Startup, OnlyTheSubsystemsNotBuiltYetAreNotJoined) {
+    const std::vector<std::string_view> missing = stepsNotJoined();
+    const std::vector<std::string_view> expected = {
+        "load the dump-request macro file",
+        "run the configuration setup",
+        "reset the event filter",
+        "open the help system",
+    };
+    EXPECT_EQ(missing, expected);
     EXPECT_EQ(startupSteps().front().name, "remember the program path");
+    EXPECT_EQ(startupSteps().back().name, "run the command loop");
 }
 
 // Each case: the configured text, whether the move happens, and the error.
