@@ -46,37 +46,38 @@ std::optional<int> chasedKind(const Event& e) {
     }
 }
 
-// The walk goes backwards in time, so within one track the first find is the latest; across
-// tracks a later time wins, and on equal times the track searched last.
-void consider(const Track& track, const Event& e, std::int64_t time) {
+// A later time wins; on equal times the track searched last, but within one track the
+// event met first, since the walk goes backwards through the playing order.
+void consider(int trackIndex, const Track& track, const Event& e, std::int64_t time) {
     std::optional<int> kind = chasedKind(e);
     if (!kind) return;
     int channel = track.channel >= 0 && track.channel <= 15 ? track.channel : e.status & 0x0F;
     ChasedValue& v =
         controllerChase
             .channels[static_cast<std::size_t>(channel)][static_cast<std::size_t>(*kind)];
-    if (v.isFound && time < v.time) return;
-    v = {true, time, static_cast<std::uint8_t>(e.data1 & 0x7F),
+    if (v.isFound && (time < v.time || (time == v.time && v.track == trackIndex))) return;
+    v = {true, time, trackIndex, static_cast<std::uint8_t>(e.data1 & 0x7F),
          static_cast<std::uint8_t>(e.data2 & 0x7F)};
 }
 
-// Every event that sounded before the track's prepared next event, latest first: this pass
-// back to its start, then (looping) the pass before, from its end back to that same index.
-void searchTrack(const Track& track, const TrackPlay& play) {
+// Every event that sounded before t, latest first. The prepared next index may lie past the
+// first event that plays (it is already the pending message, or the pass has wrapped), so
+// each event's sounding time decides: this pass from there back to its start, then, on a
+// looping track, the whole pass before.
+void searchTrack(int trackIndex, const Track& track, const TrackPlay& play, Tick t) {
     const Event* events = store::eventAddress(track.events);
     if (events == nullptr) return;
     const std::uint32_t count = track.events.count;
-    const std::uint32_t next = std::min<std::uint32_t>(play.nextIndex, count);
-    auto walk = [&](std::uint32_t from, std::uint32_t to, std::int64_t base) {
-        for (std::uint32_t i = from; i > to; --i) {
+    auto walk = [&](std::uint32_t from, std::int64_t base) {
+        for (std::uint32_t i = from; i > 0; --i) {
             std::int64_t time = std::int64_t{events[i - 1].time} + base + track.offset;
-            if (time < 0) continue;
-            consider(track, events[i - 1], time);
+            if (time < 0 || time >= t) continue;
+            consider(trackIndex, track, events[i - 1], time);
         }
     };
-    walk(next, 0, play.loopBase);
+    walk(std::min<std::uint32_t>(play.nextIndex, count), play.loopBase);
     if (play.loopLength > 0 && play.loopBase >= play.loopLength)
-        walk(count, next, std::int64_t{play.loopBase} - play.loopLength);
+        walk(count, std::int64_t{play.loopBase} - play.loopLength);
 }
 
 void sendFound() {
@@ -110,7 +111,7 @@ void chaseControllers(const PlayState& state) {
     for (int i = 0; i <= state.highestTrack; ++i) {
         const Track& track = store::trackTable.tracks[static_cast<std::size_t>(i)];
         if (store::isMuted(track) || store::isArchived(track)) continue;
-        searchTrack(track, state.tracks[static_cast<std::size_t>(i)]);
+        searchTrack(i, track, state.tracks[static_cast<std::size_t>(i)], state.startTime);
     }
     sendFound();
     clearMessage();

@@ -14,6 +14,7 @@ namespace tram::midi {
 struct ChasedValue {
     bool isFound = false;
     std::int64_t time = 0;
+    int track = -1;  // which track it came from
     std::uint8_t data1 = 0;
     std::uint8_t data2 = 0;
 };
@@ -28,9 +29,10 @@ struct ControllerChaseState {
 extern ControllerChaseState controllerChase;
 void resetControllerChase();
 
-// Walks every track that is neither muted nor archived back from the events `state` starts
-// on (the same basis: the track's loop base and offset included) to its first event, and
-// sends what it finds for each channel 0-15. Shows the searching message meanwhile.
+// Walks every track that is neither muted nor archived back from where `state` starts (the
+// same basis: each event at its sounding time, loop base and offset included, before the
+// start time) to its first event, and sends what it finds for each channel 0-15. Shows the
+// searching message meanwhile.
 void chaseControllers(const PlayState& state);
 
 }  // namespace tram::midi

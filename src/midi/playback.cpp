@@ -129,14 +129,14 @@ bool standByForMidiClock() {
     mpuRealtimeAffection(true);
     mpuClockToHost(true);
     for (;;) {
+        followSongPosition();
+        std::uint8_t latest = shared(playback.latestRealtime).load(std::memory_order_relaxed);
+        if (latest == kRealtimeStart || latest == kRealtimeContinue) break;
         if (takeKey() != 0) {
             clearMessage();
             stopPlayback(false);
             return false;
         }
-        followSongPosition();
-        std::uint8_t latest = shared(playback.latestRealtime).load(std::memory_order_relaxed);
-        if (latest == kRealtimeStart || latest == kRealtimeContinue) break;
         waitBriefly();
     }
     clearMessage();

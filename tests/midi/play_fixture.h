@@ -1,0 +1,146 @@
+// Playback tests' fixture: the real driver on the virtual interface, manual clock and
+// synchronous delivery; MIDI Out captured with ticks; every data byte the host writes noted;
+// songs built track by track from hand-written events.
+#pragma once
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <initializer_list>
+#include <span>
+#include <vector>
+
+#include "midi/mpu_driver.h"
+#include "midi/mpu_port.h"
+#include "midi/play_state.h"
+#include "midi/playback.h"
+#include "platform/mpu_clock.h"
+#include "platform/virtual_mpu.h"
+#include "store/event_list.h"
+#include "store/track_table.h"
+#include "support/test_state.h"
+
+namespace tram::midi::test {
+
+using Bytes = std::vector<std::uint8_t>;
+
+struct Sent {
+    Bytes bytes;
+    std::uint32_t tick;
+    bool operator==(const Sent&) const = default;
+};
+
+class CaptureSink final : public platform::MidiOutSink {
+  public:
+    void send(std::span<const std::uint8_t> message, std::uint32_t tick) override {
+        // MIDI clocks are the interface's own.
+        if (message.size() == 1 && message[0] == 0xF8) return;
+        sent.push_back({Bytes(message.begin(), message.end()), tick});
+    }
+    std::vector<Sent> sent;
+};
+
+// The virtual port, with every data byte the driver writes noted.
+class DataLogPort final : public MpuPort {
+  public:
+    std::uint8_t readData() override { return virtualMpuPort().readData(); }
+    void writeData(std::uint8_t b) override {
+        data.push_back(b);
+        virtualMpuPort().writeData(b);
+    }
+    std::uint8_t readStatus() override { return virtualMpuPort().readStatus(); }
+    void writeCommand(std::uint8_t c) override {
+        commands.push_back(c);
+        virtualMpuPort().writeCommand(c);
+    }
+    void setInterruptService(void (*s)()) override { virtualMpuPort().setInterruptService(s); }
+    void maskLine() override { virtualMpuPort().maskLine(); }
+    void unmaskLine() override { virtualMpuPort().unmaskLine(); }
+    Bytes data;
+    Bytes commands;
+};
+
+struct Ev {
+    store::Tick time;
+    std::uint8_t status;
+    std::uint8_t data1;
+    std::uint8_t data2;
+    std::uint16_t duration = 0;
+};
+
+inline void setTrack(int track, std::initializer_list<Ev> events, std::uint8_t flags = 0) {
+    store::Track& t = store::trackTable.tracks[static_cast<std::size_t>(track)];
+    store::Event* e = store::allocateEventList(t.events, static_cast<std::uint32_t>(events.size()));
+    ASSERT_NE(e, nullptr);
+    for (const Ev& ev : events) {
+        e->time = ev.time;
+        e->status = ev.status;
+        e->data1 = ev.data1;
+        e->data2 = ev.data2;
+        e->duration = ev.duration;
+        ++e;
+    }
+    t.flags = flags;
+    store::computeSongEnd();
+}
+
+class PlayTest : public tram::test::StateTest {
+  protected:
+    void SetUp() override {
+        StateTest::SetUp();
+        clearMpuHandlers();
+        platform::VirtualMpuOptions options;
+        options.out = &sink;
+        options.sendsMidiClock = false;
+        platform::configureVirtualMpu(options);
+        platform::resetVirtualMpu();
+        useMpuPort(port);
+        ASSERT_TRUE(mpuInstall(2, 0x330));
+        ASSERT_TRUE(mpuInit());
+        ASSERT_TRUE(mpuSetClockToHostInterval(1));
+        ASSERT_TRUE(mpuSetRelativeTempo(0x40));
+        resetPlayback();
+        sink.sent.clear();
+        port.data.clear();
+    }
+    void TearDown() override {
+        if (isPlaying()) stopPlayback(false);
+        clearMpuHandlers();
+        resetMpuDriver();
+        useMpuPort(virtualMpuPort());
+        platform::configureVirtualMpu({});
+        StateTest::TearDown();
+    }
+    // Notes and other channel messages only, in the order they went out.
+    std::vector<Sent> channelMessages() const {
+        std::vector<Sent> out;
+        for (const Sent& s : sink.sent)
+            if (!s.bytes.empty() && s.bytes[0] >= 0x80 && s.bytes[0] < 0xF0) out.push_back(s);
+        return out;
+    }
+    // Plays until the interface reports All End (or the tick budget runs out).
+    void playToEnd(std::uint32_t budget = 20000) {
+        for (std::uint32_t i = 0; i < budget && !allEnded(); i += 10)
+            platform::manualAdvanceTicks(10);
+    }
+
+    CaptureSink sink;
+    DataLogPort port;
+};
+
+// Answers of one interface track for a state made current without the interface playing:
+// each request's bytes, until the track's data end.
+inline std::vector<Bytes> answersOf(DataLogPort& port, int mpuTrack, int limit = 50) {
+    std::vector<Bytes> answers;
+    for (int i = 0; i < limit; ++i) {
+        port.data.clear();
+        if (mpuTrack < 0)
+            answerConductorRequest();
+        else
+            answerTrackRequest(mpuTrack);
+        answers.push_back(port.data);
+        if (port.data.size() == 2 && port.data[1] == 0xFC) break;
+    }
+    return answers;
+}
+
+}  // namespace tram::midi::test

@@ -1,0 +1,268 @@
+// Playing songs through the driver and the virtual interface on the manual clock: what
+// reaches MIDI Out at which tick, Now following the clock, All End and the auto-shuttle,
+// the MIDI clock's standby, and the controller chase.
+#include "midi/playback.h"
+
+#include <gtest/gtest.h>
+
+#include "midi/controller_chase.h"
+#include "midi/foreground_hooks.h"
+#include "midi/play_fixture.h"
+#include "store/heapmem.h"
+#include "time/markers.h"
+#include "time/tempo_map.h"
+#include "workfile/song_settings.h"
+
+namespace tram::midi {
+namespace {
+
+using test::Bytes;
+using test::Ev;
+using test::Sent;
+using test::setTrack;
+
+class Playback : public test::PlayTest {};
+
+TEST_F(Playback, NotesReachMidiOutAtTheirTicksAndNowFollows) {
+    setTrack(0, {{0, 0x90, 60, 100, 120}, {480, 0x90, 62, 90, 60}});
+    setTrack(8, {{120, 0x91, 64, 80, 240}});
+    ASSERT_TRUE(startPlayback(false));
+    EXPECT_TRUE(isPlaying());
+    platform::manualAdvanceTicks(300);
+    EXPECT_EQ(time::nowTick(), 300u);
+    playToEnd();
+    EXPECT_EQ(channelMessages(), (std::vector<Sent>{{{0x90, 60, 100}, 0},
+                                                    {{0x90, 60, 0}, 120},
+                                                    {{0x91, 64, 80}, 120},
+                                                    {{0x91, 64, 0}, 360},
+                                                    {{0x90, 62, 90}, 480},
+                                                    {{0x90, 62, 0}, 540}}));
+    playbackIdle();
+    EXPECT_FALSE(isPlaying()) << "All End stops playback";
+}
+
+TEST_F(Playback, BlocksStayLockedWhilePlaying) {
+    setTrack(0, {{0, 0x90, 60, 100, 10}});
+    setTrack(3, {{0, 0x93, 60, 100, 10}});
+    store::Handle a = store::trackTable.tracks[0].events.handle;
+    store::Handle b = store::trackTable.tracks[3].events.handle;
+    ASSERT_TRUE(startPlayback(false));
+    EXPECT_EQ(store::lockCount(a), 1);
+    EXPECT_EQ(store::lockCount(b), 1);
+    EXPECT_EQ(store::lockCount(time::tempoMap.block), 1);
+    stopPlayback(false);
+    EXPECT_EQ(store::lockCount(a), 0);
+    EXPECT_EQ(store::lockCount(b), 0);
+    EXPECT_EQ(store::lockCount(time::tempoMap.block), 0);
+}
+
+TEST_F(Playback, StartInsideTheSongSendsASongPositionAndContinue) {
+    setTrack(0, {{0, 0x90, 60, 100, 10}, {2000, 0x90, 62, 100, 10}});
+    time::setNow(1000);
+    port.commands.clear();
+    ASSERT_TRUE(startPlayback(false));
+    EXPECT_EQ(time::nowTick(), 990u) << "rounded down to a sixteenth";
+    const auto& out = sink.sent;
+    ASSERT_GE(out.size(), 2u);
+    EXPECT_EQ(out[0].bytes, (Bytes{0xF2, 33, 0}));
+    EXPECT_EQ(out[1].bytes, (Bytes{0xFB}));
+    playToEnd();
+    EXPECT_EQ(channelMessages().front(), (Sent{{0x90, 62, 100}, 1010}));
+}
+
+TEST_F(Playback, EmptySongEndsAtOnceAndDoesNotRestart) {
+    store::trackTable.shuttleFlags = store::kShuttleRestart;
+    ASSERT_TRUE(startPlayback(false));
+    platform::manualAdvanceTicks(1);
+    EXPECT_TRUE(allEnded());
+    playbackIdle();
+    EXPECT_FALSE(isPlaying());
+}
+
+TEST_F(Playback, AutoShuttleStopsAtYAndRestartsFromX) {
+    setTrack(0, {{0, 0x90, 60, 100, 10}, {960, 0x90, 62, 100, 10}, {4000, 0x90, 64, 100, 10}});
+    store::trackTable.shuttleFlags =
+        store::kShuttleRewind | store::kShuttleStop | store::kShuttleRestart;
+    store::trackTable.shuttleRewindTime = 480;
+    store::trackTable.shuttleStopTime = 1200;
+    preparePreparedState(480);
+    time::setNow(480);
+    ASSERT_TRUE(startPlayback(true));
+    platform::manualAdvanceTicks(720);
+    EXPECT_EQ(time::nowTick(), 1200u);
+    sink.sent.clear();
+    playbackIdle();  // Y reached: stop, Now back to X, and play again
+    EXPECT_TRUE(isPlaying());
+    EXPECT_EQ(time::nowTick(), 480u);
+    platform::manualAdvanceTicks(480);
+    EXPECT_EQ(channelMessages().front(), (Sent{{0x90, 62, 100}, 480}));
+}
+
+TEST_F(Playback, PreparedStateOfAnotherTimeIsNotUsed) {
+    setTrack(0, {{0, 0x90, 60, 100, 10}, {960, 0x90, 62, 100, 10}, {2000, 0x90, 64, 1, 1}});
+    preparePreparedState(0);
+    time::setNow(960);
+    ASSERT_TRUE(startPlayback(true));
+    playToEnd();
+    EXPECT_EQ(channelMessages().front(), (Sent{{0x90, 62, 100}, 0}));
+}
+
+TEST_F(Playback, TempoChangesFollowTheMap) {
+    ASSERT_EQ(time::insertTempoChange(240, 200, false), time::MapEditResult::Done);
+    setTrack(0, {{0, 0x90, 60, 100, 10}, {480, 0x90, 62, 100, 10}});
+    ASSERT_TRUE(startPlayback(false));
+    platform::manualAdvanceTicks(241);
+    // 200 quarters a minute at 120 ticks: 2.5 ms a tick.
+    platform::TickPeriod p = platform::vmpuTickPeriod();
+    EXPECT_EQ(p.numeratorNanos / p.denominator, 2'500'000);
+    playbackIdle();
+    stopPlayback(false);
+    EXPECT_EQ(time::tempoMap.sentTempo, 255) << "the conductor's tempos are not remembered";
+}
+
+TEST_F(Playback, ZeroControllersAtStop) {
+    workfile::songSettings.zeroControllers = 1;
+    setTrack(0, {{100, 0x90, 60, 100, 10}, {2000, 0x90, 60, 100, 10}});
+    ASSERT_TRUE(startPlayback(false));
+    sink.sent.clear();
+    stopPlayback(false);
+    std::vector<Sent> m = channelMessages();
+    ASSERT_EQ(m.size(), 64u);
+    EXPECT_EQ(m[0].bytes, (Bytes{0xE0, 0, 64}));
+    EXPECT_EQ(m[1].bytes, (Bytes{0xB0, 1, 0}));
+    EXPECT_EQ(m[2].bytes, (Bytes{0xB0, 64, 0}));
+    EXPECT_EQ(m[3].bytes, (Bytes{0xB0, 121, 0}));
+    EXPECT_EQ(m[63].bytes, (Bytes{0xBF, 121, 0}));
+}
+
+// ---- MIDI clock ------------------------------------------------------------------------
+
+// What the clock master does while the standby waits, one step per wait.
+std::vector<Bytes> masterScript;
+std::size_t masterStep = 0;
+void masterWait() {
+    if (masterStep >= masterScript.size()) return;
+    platform::manualMidiIn(masterScript[masterStep++]);
+    platform::manualSpendGrantedTicks();
+}
+
+class MidiClockPlayback : public test::PlayTest {
+  protected:
+    void SetUp() override {
+        PlayTest::SetUp();
+        workfile::songSettings.clockSource = 1;
+        ASSERT_TRUE(mpuSetClockSource(1));
+        masterScript.clear();
+        masterStep = 0;
+        ForegroundHooks hooks;
+        hooks.waitBriefly = masterWait;
+        hooks.takeKey = [] { return masterStep >= masterScript.size() ? 27 : 0; };
+        setForegroundHooks(hooks);
+    }
+    void TearDown() override {
+        setForegroundHooks({});
+        PlayTest::TearDown();
+    }
+    static void clocks(int n) {
+        platform::manualMidiIn(Bytes(static_cast<std::size_t>(n), 0xF8));
+        platform::manualSpendGrantedTicks();
+    }
+};
+
+TEST_F(MidiClockPlayback, StartFromTheMasterPlaysFromZero) {
+    setTrack(0, {{0, 0x90, 60, 100, 10}, {60, 0x90, 62, 100, 10}, {1000, 0x90, 64, 1, 1}});
+    time::setNow(500);
+    masterScript = {{}, {0xFA}};
+    ASSERT_TRUE(startPlayback(false));
+    EXPECT_EQ(time::nowTick(), 0u);
+    clocks(12);  // 60 ticks
+    EXPECT_EQ(time::nowTick(), 60u);
+    EXPECT_EQ(
+        channelMessages(),
+        (std::vector<Sent>{{{0x90, 60, 100}, 0}, {{0x90, 60, 0}, 10}, {{0x90, 62, 100}, 60}}));
+    platform::manualMidiIn(Bytes{0xFC});
+    playbackIdle();
+    EXPECT_FALSE(isPlaying()) << "MIDI Stop ends playback";
+}
+
+TEST_F(MidiClockPlayback, SongPositionThenContinuePlaysFromThere) {
+    setTrack(0, {{0, 0x90, 60, 100, 10}, {8160, 0x90, 62, 100, 10}, {8400, 0x90, 64, 1, 10}});
+    masterScript = {{0xF2, 0x10, 0x02}, {0xFB}};  // sixteenth 272: tick 8160
+    ASSERT_TRUE(startPlayback(false));
+    EXPECT_EQ(time::nowTick(), 8160u);
+    clocks(1);
+    std::vector<Sent> m = channelMessages();
+    ASSERT_FALSE(m.empty());
+    EXPECT_EQ(m.front(), (Sent{{0x90, 62, 100}, 0}));
+}
+
+TEST_F(MidiClockPlayback, KeyEndsTheStandby) {
+    setTrack(0, {{0, 0x90, 60, 100, 10}});
+    EXPECT_FALSE(startPlayback(false));
+    EXPECT_FALSE(isPlaying());
+}
+
+TEST_F(MidiClockPlayback, ClocksBeforeStartDoNotMoveNow) {
+    setTrack(0, {{0, 0x90, 60, 100, 10}, {600, 0x90, 60, 100, 10}});
+    masterScript = {{0xF8, 0xF8}, {0xFB}};
+    ASSERT_TRUE(startPlayback(false));
+    EXPECT_EQ(time::nowTick(), 0u) << "ten ticks passed before the Continue";
+}
+
+// ---- Controller chase ------------------------------------------------------------------
+
+class Chase : public test::PlayTest {
+  protected:
+    std::vector<Bytes> chasedFrom(store::Tick t) {
+        workfile::songSettings.searchBack = 1;
+        time::setNow(t);
+        PlayState s;
+        preparePlay(s, t);
+        sink.sent.clear();
+        startPlayState(s);
+        std::vector<Bytes> out;
+        for (const Sent& m : channelMessages()) out.push_back(m.bytes);
+        return out;
+    }
+};
+
+TEST_F(Chase, LatestProgramBeforeTheStartIsSent) {
+    setTrack(0, {{0, 0xC0, 5, 0}, {960, 0xC0, 9, 0}});
+    EXPECT_EQ(chasedFrom(1000), (std::vector<Bytes>{{0xC0, 9}})) << "all events before T";
+    EXPECT_EQ(chasedFrom(900), (std::vector<Bytes>{{0xC0, 5}}));
+    EXPECT_EQ(chasedFrom(0), (std::vector<Bytes>{}));
+}
+
+TEST_F(Chase, LaterEventAcrossTracksWinsAndMutedTracksDoNot) {
+    setTrack(0, {{10, 0xB0, 7, 100}});
+    setTrack(1, {{20, 0xB0, 7, 60}});
+    setTrack(2, {{25, 0xB0, 7, 30}}, store::kTrackMuted);
+    setTrack(3, {{25, 0xC0, 3, 0}}, store::kTrackArchived);
+    EXPECT_EQ(chasedFrom(30), (std::vector<Bytes>{{0xB0, 7, 60}}));
+}
+
+TEST_F(Chase, EveryKindInSendingOrderOnTheForcedChannel) {
+    setTrack(0, {{0, 0xB1, 7, 90},
+                 {1, 0xB1, 64, 127},
+                 {2, 0xB1, 1, 20},
+                 {3, 0xE1, 0, 70},
+                 {4, 0xC1, 12, 0},
+                 {5, 0xB1, 10, 64}});
+    store::trackTable.tracks[0].channel = 3;
+    EXPECT_EQ(chasedFrom(100),
+              (std::vector<Bytes>{
+                  {0xC3, 12}, {0xE3, 0, 70}, {0xB3, 1, 20}, {0xB3, 64, 127}, {0xB3, 7, 90}}));
+}
+
+TEST_F(Chase, RunsOnlyWhenNowMoved) {
+    setTrack(0, {{0, 0xC0, 5, 0}, {960, 0xC0, 9, 0}});
+    EXPECT_EQ(chasedFrom(1000).size(), 1u);
+    PlayState s;
+    preparePlay(s, 1000);
+    sink.sent.clear();
+    startPlayState(s);
+    EXPECT_TRUE(channelMessages().empty());
+}
+
+}  // namespace
+}  // namespace tram::midi
