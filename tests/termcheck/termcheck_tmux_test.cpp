@@ -39,8 +39,9 @@ bool hasTmux() {
 class Pane {
   public:
     explicit Pane(const std::string& program, int columns = 80, int rows = 25,
-                  const std::string& redirections = "") {
+                  const std::string& redirections = "", const std::string& config = "") {
         static int serial = 0;
+        tram::test::writeFileText(dir_ / "tmux.conf", config);
         socket_ = "tram-termcheck-" + std::to_string(getpid()) + "-" + std::to_string(++serial);
         // The shell records the terminal's settings before and after, and the exit code.
         const std::string script = "stty -a > '" + (dir_ / "before").string() + "'; '" + program +
@@ -52,7 +53,9 @@ class Pane {
     }
     ~Pane() { run(tmux() + "kill-server 2>/dev/null"); }
 
-    std::string tmux() const { return "tmux -L " + socket_ + " -f /dev/null "; }
+    std::string tmux() const {
+        return "tmux -L " + socket_ + " -f '" + (dir_ / "tmux.conf").string() + "' ";
+    }
     std::string capture() const { return run(tmux() + "capture-pane -p"); }
     void send(const std::string& keys) const { run(tmux() + "send-keys " + keys); }
     std::string file(const char* name) const { return readFileText(dir_ / name); }
@@ -163,6 +166,28 @@ TEST_F(TermcheckInTmux, TerminateSignalLeavesThroughTheNormalExit) {
     const pid_t pid = pane.programPid();
     ASSERT_GT(pid, 0);
     ASSERT_EQ(kill(pid, SIGTERM), 0);
+    expectTerminalGivenBack(pane);
+}
+
+// With tmux's extended keys the modified Space and Return keys come through.
+TEST_F(TermcheckInTmux, ExtendedKeysGiveShiftSpaceAndCtrlReturn) {
+    Pane pane(kProgram, 80, 25, "", "set -s extended-keys on\n");
+    ASSERT_TRUE(pane.waitFor(kTitle));
+    // Once a key is echoed, the answer to the probe (sent before it) has been
+    // read and the extended keys asked for.
+    pane.send("F1");
+    ASSERT_TRUE(pane.waitFor("key 315 F1"));
+    const std::pair<const char*, const char*> keys[] = {
+        {"S-Space", "key 32 Space (shift 02)"},
+        {"C-Enter", "key 10 Ctrl-Return (shift 04)"},
+        {"C-Space", "key 32 Space (shift 06)"},  // stands for Shift-Space
+    };
+    for (const auto& [key, echo] : keys) {
+        pane.send(key);
+        EXPECT_TRUE(pane.waitFor(echo)) << key;
+    }
+    pane.send("Escape");
+    pane.send("Escape");
     expectTerminalGivenBack(pane);
 }
 
