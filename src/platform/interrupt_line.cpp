@@ -7,6 +7,7 @@
 
 #include "platform/error_report.h"
 #include "platform/mpu_clock.h"
+#include "platform/state_reset.h"
 
 namespace tram::platform {
 
@@ -120,5 +121,20 @@ void stopInterruptDelivery() {
     if (deliveryThread.joinable()) deliveryThread.join();
     threaded = false;
 }
+
+namespace {
+// A test that ends with the line still masked (a failed assertion between mask and unmask)
+// must not leave the next test masked: the holder is this thread, so unlock what it holds.
+void resetInterruptLine() {
+    stopInterruptDelivery();
+    while (line.depth > 0) {
+        --line.depth;
+        lineLock.unlock();
+    }
+    line.service = nullptr;
+    line.asserted = nullptr;
+}
+TRAM_REGISTER_RESET(1000, resetInterruptLine);
+}  // namespace
 
 }  // namespace tram::platform
