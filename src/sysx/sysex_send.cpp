@@ -1,0 +1,116 @@
+#include "sysx/sysex_send.h"
+
+#include <cstdint>
+#include <cstdio>
+#include <span>
+
+#include "midi/foreground_hooks.h"
+#include "midi/mpu_driver.h"
+#include "midi/playback.h"
+#include "platform/state_reset.h"
+#include "store/heapmem.h"
+#include "sysx/sysx_banks.h"
+
+namespace tram::sysx {
+
+SysexSendState sysexSend;
+
+namespace {
+
+constexpr std::uint8_t kExclusive = 0xF0;
+constexpr std::uint8_t kEndOfExclusive = 0xF7;
+
+bool isPaced() {
+    return sysexSend.isSlowSending && !midi::isPlaying() && !midi::playEngine.isRecording;
+}
+
+// One message, paced or not. False when a key ended a paced send: the message is closed
+// with its F7 so the interface is not left inside it.
+bool writeMessage(std::span<const std::uint8_t> message, bool paced) {
+    for (std::size_t i = 0; i < message.size(); ++i) {
+        midi::mpuWriteData(message[i]);
+        if (!paced) continue;
+        midi::waitTimerTicks(1);
+        if (i + 1 < message.size() && midi::takeKey() != 0) {
+            midi::mpuWriteData(kEndOfExclusive);
+            return false;
+        }
+    }
+    return true;
+}
+
+// The bytes stay where they are while the message line is drawn and the waits run.
+bool sendBytes(std::span<const std::uint8_t> bytes) {
+    const bool paced = isPaced();
+    std::size_t at = 0;
+    while (at < bytes.size() && bytes[at] == kExclusive) {
+        std::size_t end = at + 1;
+        while (end < bytes.size() && bytes[end] != kEndOfExclusive) ++end;
+        if (end >= bytes.size()) return true;  // a last message without its F7 is not sent
+        std::span<const std::uint8_t> message = bytes.subspan(at, end + 1 - at);
+        if (paced) {
+            if (!midi::mpuSendSystemMessage()) return false;
+            if (!writeMessage(message, true)) return false;
+        } else {
+            midi::MpuMaskGuard mask;
+            if (!midi::mpuSendSystemMessage()) return false;
+            writeMessage(message, false);
+        }
+        at = end + 1;
+    }
+    return true;
+}
+
+void sendPlaybackBank(int bank) {
+    if (bank >= 0 && bank < kBankCount &&
+        sysexBanks.banks[static_cast<std::size_t>(bank)].length > 0)
+        sendSlot(bank);
+}
+
+}  // namespace
+
+void resetSysexSend() {
+    sysexSend = {};
+    midi::setBankSender(sendPlaybackBank);
+}
+TRAM_REGISTER_RESET(300, resetSysexSend);
+
+void setSlowSysexSending(bool on) {
+    sysexSend.isSlowSending = on;
+}
+
+bool sendSlot(int bank) {
+    if (!midi::mpuPresent()) {
+        midi::beep();
+        return false;
+    }
+    if (bank < 0 || bank >= kBankCount) return true;
+    const SysexBank& slot = sysexBanks.banks[static_cast<std::size_t>(bank)];
+    if (slot.length == 0 || slot.data == store::kNoHandle) return true;
+    char text[80];
+    std::snprintf(text, sizeof text, "Sending System Exclusive slot %d: %u bytes. . .", bank,
+                  static_cast<unsigned>(slot.length));
+    midi::showMessage(text);
+    bool complete = true;
+    {
+        store::LockedBlock locked(slot.data);
+        const auto* bytes = static_cast<const std::uint8_t*>(locked.address());
+        if (bytes != nullptr) complete = sendBytes({bytes, slot.length});
+    }
+    midi::clearMessage();
+    return complete;
+}
+
+void sendAll() {
+    for (int bank = 0; bank < kBankCount; ++bank)
+        if (sysexBanks.banks[static_cast<std::size_t>(bank)].length > 0 && !sendSlot(bank)) return;
+}
+
+void sendAutoSlots() {
+    for (int bank = 0; bank < kBankCount; ++bank)
+        if (sysexBanks.banks[static_cast<std::size_t>(bank)].length > 0 && isAuto(bank) &&
+            !sendSlot(bank))
+            return;
+}
+
+}  // namespace tram::sysx
