@@ -152,9 +152,15 @@ void onStop(int) {
 }
 
 // A crash: the terminal comes back from the string built at entry, then the
-// signal's default action runs (SA_RESETHAND has restored it).
+// signal goes to whatever handled it before (a sanitizer's report, or the
+// default action that SA_RESETHAND has put back).
 void onCrash(int signal) {
     restoreFromHandler();
+    for (std::size_t i = 0; i < savedCount; ++i) {
+        const struct sigaction& before = savedActions[i].action;
+        if (savedActions[i].signal == signal && before.sa_handler != SIG_IGN)
+            sigaction(signal, &before, nullptr);
+    }
     raise(signal);
 }
 
