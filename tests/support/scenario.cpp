@@ -130,13 +130,35 @@ struct SnapState {
     int stepsAfter = -1;
     bool isTaken = false;
     std::vector<std::string> rows;
+    std::vector<std::string> attributes;  // per row, as runs "07x13 09x1 ..."
 };
 SnapState snap;
 
+// A row's attributes as runs of equal bytes: "07x13 09x1 07x66".
+std::string attributeRuns(int row) {
+    std::string runs;
+    int column = 0;
+    while (column < platform::kScreenColumns) {
+        const std::uint8_t a = screenAttribute(row, column);
+        int length = 1;
+        while (column + length < platform::kScreenColumns &&
+               screenAttribute(row, column + length) == a)
+            ++length;
+        char run[16];
+        std::snprintf(run, sizeof run, "%s%02Xx%d", runs.empty() ? "" : " ", a, length);
+        runs += run;
+        column += length;
+    }
+    return runs;
+}
+
 void takeRows() {
     snap.rows.clear();
-    for (int r = 0; r < platform::kScreenRows; ++r)
+    snap.attributes.clear();
+    for (int r = 0; r < platform::kScreenRows; ++r) {
         snap.rows.push_back(rowAsUtf8(screenRowText(r)));
+        snap.attributes.push_back(attributeRuns(r));
+    }
     snap.isTaken = true;
 }
 
@@ -342,6 +364,20 @@ void runScenarioCase(const fs::path& dir) {
             blessed += prefix + got + "\n";
         }
         if (bless) writeText(dir / "screen", blessed);
+    }
+    if (fs::exists(dir / "attributes")) {
+        std::string blessed;
+        for (const auto& want : readScreenFile(dir / "attributes")) {
+            ASSERT_TRUE(want.row >= 0 && want.row < platform::kScreenRows);
+            const std::string& got = snap.attributes[static_cast<std::size_t>(want.row)];
+            if (!bless) {
+                EXPECT_EQ(got, want.text) << "attributes of row " << want.row;
+            }
+            char prefix[8];
+            std::snprintf(prefix, sizeof prefix, "%02d|", want.row);
+            blessed += prefix + got + "\n";
+        }
+        if (bless) writeText(dir / "attributes", blessed);
     }
     if (fs::exists(dir / "values")) {
         if (bless) {

@@ -5,12 +5,14 @@
 //   keys     the input in key notation (below)
 //   screen   rows to compare, "NN|text" (code page 437 shown as UTF-8; trailing
 //            blanks ignored); taken at <snap> in the keys, else at the end
+//   attributes  optional: the same rows' attributes as runs of equal bytes,
+//            "NN|07x13 09x1 07x66" (hex attribute, x, number of cells)
 //   values   optional: the text the driver returns (its variables)
 //   start    optional: a work file to load first
 //   song     optional: the song afterwards, compared as dump text
 //   error    optional: reported messages, one main text per line; without it,
 //            no message may appear
-// TRAM_BLESS=1 rewrites screen, values and error from what the case produced.
+// TRAM_BLESS=1 rewrites screen, attributes, values and error from what the case produced.
 //
 // Key notation: characters stand for themselves (newlines are ignored); names in
 // angle brackets are keys: <ret> <esc> <tab> <btab> <bs> <up> <f5> <s-f1> <c-t>
