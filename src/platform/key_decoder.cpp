@@ -9,7 +9,6 @@ namespace tram::platform {
 
 namespace {
 
-constexpr char kEsc = '\x1b';
 using K = KeyCode;
 
 // ---- Keys with modified forms ------------------------------------------------
