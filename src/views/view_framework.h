@@ -61,7 +61,6 @@ struct ViewFrameworkState {
     std::array<View*, kViewKinds> views{};  // registered views; none: not in the program yet
     screen::Window* viewWindow = nullptr;
     ViewHooks hooks{};
-    bool isChaseNeeded = false;  // the next playback start searches back for controller values
 };
 
 extern ViewFrameworkState viewFramework;
@@ -102,8 +101,8 @@ void redrawActiveView();
 // so only the screen is repainted; other views are refreshed.
 void nowMovedRefresh();
 
-// The keys common to the Track and Measure views (selection and solo). True when
-// handled; `rowChanged` tells whether only the current row needs a redraw.
+// The keys common to the Track and Measure views (selection and solo), and what
+// the view must redraw after them.
 // Done: the key acted and refreshed the view itself (solo).
 enum class SelectionKeyResult { NotHandled, RowChanged, AllChanged, Done };
 SelectionKeyResult handleSelectionKey(int key);
