@@ -106,6 +106,18 @@ TEST_F(FileSelector, DeviceErrorShowsItsMessageAndClearsTheFlag) {
     EXPECT_FALSE(platform::diskError());
 }
 
+TEST_F(FileSelector, LettersJumpForwardAndWrapToTheTop) {
+    test::writeFileText(dir / "SONG.WRK", "");
+    std::string path;
+    platform::scriptKeys("s");  // from "." the next S entry is SUB
+    platform::scriptKeys("s");  // then SONG.WRK
+    platform::scriptKeys("s");  // and round again to SUB
+    platform::scriptKeys("s");
+    platform::scriptKey(keys::Return);
+    EXPECT_EQ(selectFile(path, "*.WRK"), 1);
+    EXPECT_EQ(fs::path(path).filename(), "SONG.WRK");
+}
+
 TEST_F(FileSelector, DoubleClickOnAFileChoosesIt) {
     std::string path;
     // Row of A.WRK: list row 3 at screen row 10.

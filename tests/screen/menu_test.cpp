@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+#include <vector>
+
 #include "kit_fixture.h"
 #include "platform/term_session.h"
 
@@ -112,6 +115,41 @@ TEST_F(Menus, ReleasingTheMouseOutsideEveryItemChoosesNothing) {
     platform::scriptMouseRelease(10, 40);
     EXPECT_EQ(runMenuBar(bar, -1), -1);
     EXPECT_EQ(ran, -1);
+}
+
+TEST_F(Menus, DraggingFromTheTitleToAnItemChoosesItOnRelease) {
+    platform::scriptMousePress(0, 3);
+    ASSERT_EQ(waitEvent(), -1);
+    platform::scriptIdle(1);
+    platform::scriptMouseMove(3, 5);  // Load: item 1 on window row 2, screen row 3
+    platform::scriptIdle(1);
+    platform::scriptMouseRelease(3, 5);
+    EXPECT_EQ(runMenuBar(bar, -1), 1);
+    EXPECT_EQ(currentMenuItemText(), "Load");
+}
+
+TEST_F(Menus, DraggingOntoAnotherTitleOpensThatMenu) {
+    platform::scriptMousePress(0, 3);
+    ASSERT_EQ(waitEvent(), -1);
+    platform::scriptIdle(1);
+    platform::scriptMouseMove(0, 19);  // the Mark title
+    platform::scriptIdle(1);
+    platform::scriptMouseMove(2, 20);  // its first item
+    platform::scriptIdle(1);
+    platform::scriptMouseRelease(2, 20);
+    EXPECT_EQ(runMenuBar(bar, -1), 256 * 1 + 0);
+}
+
+TEST_F(Menus, HookHearsTheOpenMenuAndTheHighlightedItem) {
+    static std::vector<std::string> heard;
+    heard.clear();
+    setMenuHook([](std::optional<std::string_view> title, std::optional<std::string_view> item) {
+        heard.push_back(title ? std::string(*title) + "|" + std::string(item.value_or("")) : "-");
+    });
+    platform::scriptKey(keys::Down);
+    platform::scriptKey(keys::Escape);
+    EXPECT_EQ(runMenuBar(bar, 'f'), -1);
+    EXPECT_EQ(heard, (std::vector<std::string>{"File|", "-", "File|New", "-"}));
 }
 
 }  // namespace

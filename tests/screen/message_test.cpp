@@ -53,6 +53,15 @@ TEST_F(Boxes, NotImplementedWaitsForOneWholeKey) {
     EXPECT_EQ(test::screenRowText(24).substr(0, 8), "Trambelo");
 }
 
+TEST_F(Boxes, PleaseWaitShowsOnceAndGoesAtTheNextRedraw) {
+    showPleaseWait();
+    // 17 columns at row 11, column 31; the text at (1, 2).
+    EXPECT_EQ(test::screenRowText(12).substr(33, 13), " please wait ");
+    EXPECT_EQ(test::screenAttribute(12, 33), 0xF0);  // blinking black on light grey
+    redrawScreen();
+    EXPECT_EQ(test::screenRowText(12).find("please"), std::string::npos);
+}
+
 TEST_F(Boxes, BellMessagesBlinkBrightWhite) {
     showMessage("\aDisk full");
     EXPECT_EQ(test::screenRowText(24).substr(0, 9), "Disk full");
