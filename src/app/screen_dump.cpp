@@ -17,8 +17,9 @@ std::vector<std::uint8_t> screenDumpBytes() {
     bytes.reserve(static_cast<std::size_t>(rows * columns * 2));
     for (int row = 0; row < rows; ++row) {
         for (int column = 0; column < columns; ++column) {
+            // What the terminal shows, as the screen layer keeps it.
             const auto& cell =
-                screen::screenOutput.image[static_cast<std::size_t>(row * columns + column)];
+                screen::screenOutput.shadow.cells[static_cast<std::size_t>(row * columns + column)];
             bytes.push_back(cell.character);
             bytes.push_back(cell.attribute);
         }

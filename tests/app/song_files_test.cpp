@@ -1,0 +1,153 @@
+#include "app/song_files.h"
+
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <filesystem>
+
+#include "platform/safe_write.h"
+#include "store/track_table.h"
+#include "store/undo.h"
+#include "support/temp_dir.h"
+#include "support/test_state.h"
+#include "workfile/song_clear.h"
+#include "workfile/song_settings.h"
+
+namespace tram::app {
+namespace {
+
+namespace fs = std::filesystem;
+
+class SongFiles : public test::StateTest {
+  protected:
+    void SetUp() override {
+        StateTest::SetUp();
+        old_ = fs::current_path();
+        fs::current_path(dir.path());
+    }
+    void TearDown() override {
+        fs::current_path(old_);
+        StateTest::TearDown();
+    }
+    static void makeSong() {
+        ASSERT_TRUE(store::setTrackName(4, "Bass"));
+        store::Event* e = store::allocateEventList(store::trackTable.tracks[4].events, 2);
+        ASSERT_NE(e, nullptr);
+        e[0] = {};
+        e[0].time = 0;
+        e[0].status = 0x90;
+        e[0].data1 = 60;
+        e[0].data2 = 100;
+        e[1] = e[0];
+        e[1].time = 480;
+        markWorkChanged();
+    }
+    test::TempDir dir;
+    fs::path old_;
+};
+
+TEST_F(SongFiles, SavedSongLoadsBack) {
+    makeSong();
+    const std::string name = (dir / "song.WRK").string();
+    ASSERT_TRUE(saveWorkFile(name));
+    EXPECT_EQ(currentFileName(), name);
+    EXPECT_FALSE(isWorkChanged());
+
+    workfile::clearSong();
+    forgetCurrentFileName();
+    markWorkChanged();
+    store::undoStore.phase = store::UndoPhase::Saved;
+    ASSERT_TRUE(loadWorkFile(name));
+    EXPECT_EQ(store::nameText(store::trackTable.tracks[4].name), "Bass");
+    EXPECT_EQ(store::trackTable.tracks[4].events.count, 2);
+    EXPECT_EQ(currentFileName(), name);
+    EXPECT_FALSE(isWorkChanged());
+    EXPECT_FALSE(store::isUndoAvailable());  // undo of another song would hit the wrong tracks
+    EXPECT_TRUE(test::capturedMessages().empty());
+}
+
+TEST_F(SongFiles, LoadFailuresAreReportedAndForgetTheName) {
+    songFiles.currentFileName = "before.WRK";
+    EXPECT_FALSE(loadWorkFile("missing.WRK"));
+    ASSERT_EQ(test::capturedMessages().size(), 1u);
+    EXPECT_EQ(test::capturedMessages()[0].main, "Cannot open file");
+    EXPECT_EQ(test::capturedMessages()[0].detail, "missing.WRK");
+    EXPECT_TRUE(currentFileName().empty());
+
+    test::resetCapturedMessages();
+    test::writeFileText(dir / "text.WRK", "this is not a song at all");
+    EXPECT_FALSE(loadWorkFile("text.WRK"));
+    ASSERT_EQ(test::capturedMessages().size(), 1u);
+    EXPECT_TRUE(currentFileName().empty());
+}
+
+TEST_F(SongFiles, FailedSaveKeepsTheFileThatWasThere) {
+    test::writeFileText(dir / "song.WRK", "old bytes");
+    makeSong();
+    platform::safeWrite.calls.write = [](int, const void*, std::size_t) -> ssize_t {
+        errno = ENOSPC;
+        return -1;
+    };
+    EXPECT_FALSE(saveWorkFile("song.WRK"));
+    EXPECT_EQ(test::readFileText(dir / "song.WRK"), "old bytes");
+    EXPECT_TRUE(isWorkChanged());
+    EXPECT_TRUE(currentFileName().empty());
+    ASSERT_EQ(test::capturedMessages().size(), 1u);
+    EXPECT_EQ(test::capturedMessages()[0].main, "Cannot save:");
+    EXPECT_FALSE(test::capturedMessages()[0].detail.empty());
+}
+
+TEST_F(SongFiles, NamesWithoutExtensionGetWrk) {
+    const std::pair<const char*, const char*> kNames[] = {
+        {"song", "song.WRK"},     {"song.wrk", "song.wrk"},
+        {"SONG.WRK", "SONG.WRK"}, {"dir.d/song", "dir.d/song.WRK"},
+        {"take.2", "take.2"},
+    };
+    for (const auto& [given, wanted] : kNames) EXPECT_EQ(withWorkFileExtension(given), wanted);
+}
+
+TEST_F(SongFiles, AutoSaveWaitsForAChangeAndTheInterval) {
+    workfile::songSettings.autoSaveMinutes = 1;
+    songFiles.currentFileName = "mine.WRK";
+    runAutoSaveTimer(1000);  // the first run only takes the time
+    runAutoSaveTimer(1100);  // unchanged
+    EXPECT_FALSE(fs::exists(dir / "AUTOSAVE.WRK"));
+    makeSong();
+    runAutoSaveTimer(1059);  // changed, but within the minute
+    EXPECT_FALSE(fs::exists(dir / "AUTOSAVE.WRK"));
+    runAutoSaveTimer(1100);
+    EXPECT_TRUE(fs::exists(dir / "AUTOSAVE.WRK"));
+    EXPECT_EQ(currentFileName(), "mine.WRK");
+    EXPECT_TRUE(isWorkChanged());
+
+    fs::remove(dir / "AUTOSAVE.WRK");
+    runAutoSaveTimer(1159);  // the time was taken again at 1100
+    EXPECT_FALSE(fs::exists(dir / "AUTOSAVE.WRK"));
+    runAutoSaveTimer(1160);
+    EXPECT_TRUE(fs::exists(dir / "AUTOSAVE.WRK"));
+}
+
+TEST_F(SongFiles, AutoSaveOffWritesNothing) {
+    makeSong();
+    runAutoSaveTimer(0);
+    runAutoSaveTimer(100000);
+    EXPECT_FALSE(fs::exists(dir / "AUTOSAVE.WRK"));
+}
+
+TEST_F(SongFiles, FailedAutoSaveTurnsItselfOff) {
+    workfile::songSettings.autoSaveMinutes = 5;
+    makeSong();
+    runAutoSaveTimer(0);
+    platform::safeWrite.calls.write = [](int, const void*, std::size_t) -> ssize_t {
+        errno = ENOSPC;
+        return -1;
+    };
+    runAutoSaveTimer(300);
+    EXPECT_EQ(workfile::songSettings.autoSaveMinutes, 0);
+    ASSERT_EQ(test::capturedMessages().size(), 1u);
+    EXPECT_EQ(test::capturedMessages()[0].main, "Disabling auto-save");
+    EXPECT_FALSE(fs::exists(dir / "AUTOSAVE.WRK"));
+}
+
+}  // namespace
+}  // namespace tram::app
