@@ -3,13 +3,19 @@
 #include <time.h>
 
 #include "platform/headless_input.h"
+#include "platform/state_reset.h"
 
 namespace tram::platform {
 
 namespace {
-// Not module state: which source is in force is the program's set-up, and the
-// headless script is the default that every reset leaves.
+// Which source is in force is the program's set-up; every reset puts the
+// headless script back, so no test inherits a terminal from another.
 InputSource* current = nullptr;
+
+void resetInputSource() {
+    current = nullptr;
+}
+TRAM_REGISTER_RESET(1000, resetInputSource);
 
 long long monotonicNanoseconds() {
     timespec now{};
