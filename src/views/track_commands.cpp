@@ -123,9 +123,9 @@ constexpr char kSortOrders[] = "Order\0Ascending\0Descending";
 
 const screen::DialogItem kSortItems[] = {
     {2, 3, {kSortKeys, sizeof kSortKeys - 1}, screen::kOptionList, 0, 0, {}},
-    {2, 30, {kSortOrders, sizeof kSortOrders - 1}, screen::kOptionList, 0, 0, {}},
+    {2, 34, {kSortOrders, sizeof kSortOrders - 1}, screen::kOptionList, 0, 0, {}},
 };
-const screen::DialogBox kSortDialog{"Sort tracks", 11, 46, kSortItems};
+const screen::DialogBox kSortDialog{"Sort tracks", 15, 56, kSortItems};
 
 }  // namespace
 
