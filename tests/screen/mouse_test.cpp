@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <vector>
+
 #include "platform/headless_input.h"
 #include "screen/events.h"
 #include "screen/window.h"
@@ -146,6 +148,30 @@ TEST_F(MouseTest, VerticalDragWhileLimitedToOneCellStillMoves) {
     EXPECT_EQ(mouseMoved(), 1);
     EXPECT_EQ(lastMotionY(), 16) << "downward";
     EXPECT_EQ(mouseMoved(), 0) << "a look clears the motion";
+}
+
+// A drag loop of the thumb kind: it waits for motion or the release while the
+// button is down, and ends when the release arrives.
+TEST_F(MouseTest, LoopWhileButtonDownEndsAtTheRelease) {
+    p::scriptMousePress(5, 5);
+    p::scriptIdle(1);
+    p::scriptMouseMove(5, 6);
+    p::scriptIdle(1);
+    p::scriptMouseMove(5, 7);
+    p::scriptIdle(1);
+    p::scriptMouseRelease(5, 7);
+    p::scriptIdle(50);
+    setEventMask(kEventLeftRelease | kEventMotion);
+    const Window w = windowAt(0, 0, 25, 80);
+    std::vector<int> columns;
+    ASSERT_EQ(mouseButtonDown(0), 1);
+    mouseMoved();  // the press's own move is not a drag step
+    while (mouseButtonDown(0) != 0) {
+        columns.push_back(mouseColumnIn(&w, 1));
+        waitEvent();
+    }
+    EXPECT_EQ(columns, (std::vector<int>{5, 6, 7}));
+    EXPECT_LT(readTicks(), 10u) << "the loop ended at the release, not at the script's end";
 }
 
 TEST_F(MouseTest, SaveAndRestoreKeepLimitsAndPosition) {
