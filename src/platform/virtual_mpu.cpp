@@ -4,7 +4,6 @@
 #include "platform/virtual_mpu.h"
 
 #include <array>
-#include <deque>
 #include <initializer_list>
 #include <mutex>
 #include <vector>
@@ -16,6 +15,7 @@ namespace tram::platform {
 namespace {
 constexpr std::uint8_t kAck = 0xFE;
 constexpr std::size_t kOutputLimit = 65536;     // host bytes; beyond it whole units are dropped
+constexpr std::size_t kAckReserve = 16;         // room kept for acknowledges and their replies
 constexpr std::size_t kExclusiveLimit = 65536;  // one incoming exclusive unit
 constexpr std::size_t kPacedPiece = 4096;       // an outgoing exclusive piece flushed early
 constexpr int kConductor = 8;                   // index of the conductor among the requesters
@@ -27,6 +27,41 @@ struct OutByte {
     std::uint8_t byte;
     Tag tag;
     std::uint8_t arg;  // the command of an ACK, the requester of a request
+};
+
+// The host-bound FIFO: a fixed ring, so a tick never allocates. Besides its two ends it can
+// insert behind the head byte (acknowledges) and drop the queued requests.
+class OutputFifo {
+  public:
+    OutputFifo() : slots_(kOutputLimit) {}
+    bool empty() const { return count_ == 0; }
+    std::size_t size() const { return count_; }
+    const OutByte& at(std::size_t i) const { return slots_[(head_ + i) % slots_.size()]; }
+    void pushBack(OutByte o) { insertAt(count_, o); }
+    OutByte popFront() {
+        OutByte o = slots_[head_];
+        head_ = (head_ + 1) % slots_.size();
+        --count_;
+        return o;
+    }
+    void insertAt(std::size_t index, OutByte o) {
+        if (count_ == slots_.size()) return;  // callers keep within the limit; never overrun
+        for (std::size_t k = count_; k > index; --k) slot(k) = slot(k - 1);
+        slot(index) = o;
+        ++count_;
+    }
+    void eraseRequests() {
+        std::size_t kept = 0;
+        for (std::size_t k = 0; k < count_; ++k)
+            if (slot(k).tag != Tag::Request) slot(kept++) = slot(k);
+        count_ = kept;
+    }
+
+  private:
+    OutByte& slot(std::size_t i) { return slots_[(head_ + i) % slots_.size()]; }
+    std::vector<OutByte> slots_;
+    std::size_t head_ = 0;
+    std::size_t count_ = 0;
 };
 
 enum class ItemKind : std::uint8_t { Message, NoOp, MeasureEnd, DataEnd, Overflow, Command };
@@ -75,7 +110,7 @@ enum class Metronome : std::uint8_t { Off, On, Accented };
 enum class Source : std::uint8_t { Internal, Fsk, Midi };
 
 struct VirtualMpuState {
-    std::deque<OutByte> output;
+    OutputFifo output;
     std::uint8_t lastRead = kAck;  // what a read with nothing waiting returns
 
     // Settings, at their power-on values.
@@ -160,14 +195,14 @@ int dataCount(std::uint8_t status) {
 // ---- Output ---------------------------------------------------------------------------------
 
 bool makeRoom(std::size_t bytes) {
-    if (core.output.size() + bytes <= kOutputLimit) return true;
+    if (core.output.size() + bytes <= kOutputLimit - kAckReserve) return true;
     ++core.counters.droppedUnits;
     return false;
 }
 
 void pushUnit(std::span<const std::uint8_t> bytes) {
     if (!makeRoom(bytes.size())) return;
-    for (std::uint8_t b : bytes) core.output.push_back({b, Tag::None, 0});
+    for (std::uint8_t b : bytes) core.output.pushBack({b, Tag::None, 0});
 }
 
 void pushUnit(std::initializer_list<std::uint8_t> bytes) {
@@ -176,9 +211,9 @@ void pushUnit(std::initializer_list<std::uint8_t> bytes) {
 
 // The card latched one byte: an acknowledge and its reply go right behind the head byte.
 void pushAck(std::uint8_t command, std::initializer_list<std::uint8_t> reply = {}) {
-    auto at = core.output.begin() + (core.output.empty() ? 0 : 1);
-    at = core.output.insert(at, {kAck, Tag::Ack, command});
-    for (std::uint8_t b : reply) at = core.output.insert(at + 1, {b, Tag::None, 0});
+    std::size_t at = core.output.empty() ? 0 : 1;
+    core.output.insertAt(at, {kAck, Tag::Ack, command});
+    for (std::uint8_t b : reply) core.output.insertAt(++at, {b, Tag::None, 0});
 }
 
 void sendMidi(std::span<const std::uint8_t> message) {
@@ -192,13 +227,14 @@ void sendMidi(std::initializer_list<std::uint8_t> message) {
 // ---- Requests -------------------------------------------------------------------------------
 
 bool requestByteQueued(int requester) {
-    for (const OutByte& o : core.output)
-        if (o.tag == Tag::Request && o.arg == requester) return true;
+    for (std::size_t i = 0; i < core.output.size(); ++i)
+        if (core.output.at(i).tag == Tag::Request && core.output.at(i).arg == requester)
+            return true;
     return false;
 }
 
 void removeQueuedRequests() {
-    std::erase_if(core.output, [](const OutByte& o) { return o.tag == Tag::Request; });
+    core.output.eraseRequests();
 }
 
 // A message hold owns the data port: an unread request would look like message data.
@@ -222,7 +258,7 @@ void issueRequest() {
         core.outstanding = r;
         auto byte = static_cast<std::uint8_t>(r == kConductor ? 0xF9 : 0xF0 + r);
         if (!makeRoom(1)) return;
-        core.output.push_back({byte, Tag::Request, static_cast<std::uint8_t>(r)});
+        core.output.pushBack({byte, Tag::Request, static_cast<std::uint8_t>(r)});
         return;
     }
 }
@@ -735,7 +771,7 @@ void otherCommand(std::uint8_t c) {
 void resetCore() {
     core = {};
     core.holdPiece.reserve(kPacedPiece);
-    core.inExclusive.reserve(1024);
+    core.inExclusive.reserve(kExclusiveLimit + 1);
 }
 
 void writeCommandLocked(std::uint8_t c) {
@@ -886,8 +922,8 @@ void channelIn(std::span<const std::uint8_t> m, std::uint32_t ticksAgo) {
 
 void exclusiveEnd() {
     if (core.exclusiveToHost && makeRoom(core.inExclusive.size() + 1)) {
-        core.output.push_back({0xFF, Tag::None, 0});
-        for (std::uint8_t b : core.inExclusive) core.output.push_back({b, Tag::None, 0});
+        core.output.pushBack({0xFF, Tag::None, 0});
+        for (std::uint8_t b : core.inExclusive) core.output.pushBack({b, Tag::None, 0});
     }
     if (core.exclusiveThru) sendMidi(core.inExclusive);
     core.inExclusive.clear();
@@ -993,8 +1029,7 @@ std::uint8_t vmpuReadStatus() {
 std::uint8_t vmpuReadData() {
     std::lock_guard hold(coreLock);
     if (core.output.empty()) return core.lastRead;
-    OutByte o = core.output.front();
-    core.output.pop_front();
+    OutByte o = core.output.popFront();
     core.lastRead = o.byte;
     if (o.tag == Tag::Ack) ackRead(o.arg);
     if (o.tag == Tag::Request) core.answer = {o.arg};

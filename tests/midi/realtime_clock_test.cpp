@@ -76,7 +76,9 @@ TEST_F(RealtimeClock, FollowsIncomingMidiClockWithoutRunningAhead) {
         platform::realtimeMidiIn(clock, arrivals.back());
         std::this_thread::sleep_for(std::chrono::milliseconds(6));
     }
-    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    for (int i = 0; i < 400 && !allEnded(); ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    ASSERT_TRUE(allEnded());
     mpuRemove();
     platform::stopMidiSystem();
     auto notes = loggedNotes();
@@ -102,7 +104,13 @@ TEST_F(RealtimeClock, RecordedInputIsStampedByItsArrival) {
     // Arrived 20 ms after the first, handed over 40 ms later than that.
     const std::uint8_t second[] = {0x90, 0x3E, 0x64};
     platform::realtimeMidiIn(second, firstArrival + 20000);
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    for (int i = 0; i < 400; ++i) {
+        {
+            std::lock_guard hold(recordedLock);
+            if (recorded.size() >= 8) break;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
     std::lock_guard hold(recordedLock);
     ASSERT_EQ(recorded.size(), 8u);
     EXPECT_EQ((std::vector<std::uint8_t>(recorded.begin() + 5, recorded.end())),
