@@ -280,6 +280,28 @@ TEST_F(MpuDriver, TimeCodeFullMessageNeverReachesTheLibrarian) {
     EXPECT_TRUE(seen.exclusive.empty()) << "no receive open: dropped";
 }
 
+TEST_F(MpuDriver, TimingByteFollowedByWhatCannotFollowIt) {
+    struct Case {
+        const char* label;
+        Bytes bytes;
+        Bytes recorded;
+        int trackRequests;
+    };
+    const Case cases[] = {
+        {"a request ends the unit as a no-op and is served", {0x05, 0xF2}, {0x05, 0xF8}, 1},
+        {"data with no status ever seen", {0x05, 0x3C}, {0x05, 0xF8}, 0},
+    };
+    for (const Case& c : cases) {
+        mpuReset();
+        seen.recorded.clear();
+        seen.trackRequests.clear();
+        for (std::uint8_t b : c.bytes) mpuInputByte(b);
+        EXPECT_EQ(seen.recorded, c.recorded) << c.label;
+        EXPECT_EQ(static_cast<int>(seen.trackRequests.size()), c.trackRequests) << c.label;
+        EXPECT_EQ(mpuInputState(), MpuInputState::Idle) << c.label;
+    }
+}
+
 TEST_F(MpuDriver, SongPositionPointer) {
     midiIn({0xF2, 0x10, 0x02});
     EXPECT_EQ(songPosition(), 272);
