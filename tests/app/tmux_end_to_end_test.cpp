@@ -1,0 +1,200 @@
+// The built program in tmux, driven by keys as a user drives it: the menus, the
+// Track view's editors and keys, Quit's question, and a quit signal.
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <filesystem>
+#include <span>
+#include <string>
+#include <thread>
+
+#include "app/tmux_session.h"
+#include "store/track_table.h"
+#include "support/temp_dir.h"
+#include "support/test_state.h"
+#include "workfile/byte_stream.h"
+#include "workfile/work_file_reader.h"
+#include "workfile/work_file_writer.h"
+
+namespace tram::app {
+namespace {
+
+namespace fs = std::filesystem;
+
+const std::vector<std::string> kVirtualInterface = {"TRAM_MPU=virtual", "TRAM_MIDI_OUT=none",
+                                                    "TRAM_MIDI_IN=none", "TERM=xterm"};
+const std::vector<std::string> kNoInterface = {"TRAM_MPU=none", "TERM=xterm"};
+
+class EndToEnd : public test::StateTest {
+  protected:
+    void SetUp() override {
+        StateTest::SetUp();
+        if (!test::isTmuxInstalled()) GTEST_SKIP() << "tmux is not installed";
+        program_ = fs::path(TRAM_BINARY_DIR) / "trambelo";
+        ASSERT_TRUE(fs::exists(program_)) << "trambelo is not built in " << TRAM_BINARY_DIR;
+    }
+    // Two named tracks, the first one playing, written by the project's writer.
+    void writeStartSong() {
+        ASSERT_TRUE(store::setTrackName(0, "Piano"));
+        ASSERT_TRUE(store::setTrackName(1, "Bass"));
+        store::trackTable.tracks[0].flags = 0;
+        store::Event* e = store::allocateEventList(store::trackTable.tracks[0].events, 3);
+        ASSERT_NE(e, nullptr);
+        for (int i = 0; i < 3; ++i) {
+            e[i] = {};
+            e[i].time = static_cast<std::uint32_t>(i * 120);
+            e[i].status = 0x90;
+            e[i].data1 = static_cast<std::uint8_t>(60 + i);
+            e[i].data2 = 90;
+            e[i].duration = 100;
+        }
+        const std::vector<std::uint8_t> bytes = workfile::songBytes();
+        startBytes_.assign(bytes.begin(), bytes.end());
+        test::writeFileText(dir / "start.WRK", startBytes_);
+    }
+    bool startProgram(const std::vector<std::string>& words, const std::vector<std::string>& env) {
+        return tmux.start(dir.path(), program_.string(), words, env);
+    }
+    // The screen row of track t (0-based) while the view shows tracks from 0.
+    std::string trackRow(int track) {
+        const std::string screen = tmux.screen();
+        std::size_t at = 0;
+        for (int row = 0; row < 2 + track && at != std::string::npos; ++row)
+            at = screen.find('\n', at) + 1;
+        return screen.substr(at, screen.find('\n', at) - at);
+    }
+    // Terminal modes the program changes, back as a shell has them.
+    void expectTerminalGivenBack() {
+        ASSERT_TRUE(tmux.waitFor("EXIT=0"));
+        const std::string screen = tmux.screen();
+        ASSERT_NE(screen.find("icanon"), std::string::npos) << screen;
+        for (const char* off : {"-icanon", "-echo ", "-isig", "-icrnl", "-opost"})
+            EXPECT_EQ(screen.find(off), std::string::npos) << off << "\n" << screen;
+    }
+    test::TempDir dir;
+    test::TmuxSession tmux;
+    fs::path program_;
+    std::string startBytes_;
+};
+
+TEST_F(EndToEnd, MenusOpenWithAltFWalkRightAndADialogCancels) {
+    ASSERT_TRUE(startProgram({}, kNoInterface));
+    ASSERT_TRUE(tmux.waitFor("CANNOT FIND AN MPU-401"));
+    tmux.send("x");
+    ASSERT_TRUE(tmux.waitFor("Num Name            Name2"));
+    const std::string bar = tmux.screen().substr(0, 80);
+    EXPECT_EQ(bar.rfind("  File  Realtime  Mark  Goto  Edit  Track  View  Settings", 0), 0u) << bar;
+
+    tmux.send("M-f");
+    ASSERT_TRUE(tmux.waitFor("Save As..."));
+    // One item that only that menu has, for each menu to the right and round to File.
+    for (const char* item :
+         {"Rewind & record", "From value...", "Previous measure", "Paste to One track",
+          "Force MIDI channel...", "System Exclusive...", "Channel table...", "Save As..."}) {
+        tmux.send("Right");
+        EXPECT_TRUE(tmux.waitFor(item)) << item << "\n" << tmux.screen();
+    }
+    tmux.send("Escape");
+    ASSERT_TRUE(tmux.waitFor("Num Name"));
+
+    // Mark > From value asks in a dialog; Escape leaves the marker as it was.
+    tmux.send("M-m");
+    ASSERT_TRUE(tmux.waitFor("Thru value..."));
+    tmux.send("f");
+    ASSERT_TRUE(tmux.waitFor("Enter value for From marker:")) << tmux.screen();
+    tmux.send("Escape");
+    for (int i = 0; i < 100 && tmux.screen().find("Enter value") != std::string::npos; ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    EXPECT_EQ(tmux.screen().find("Enter value"), std::string::npos);
+    EXPECT_TRUE(tmux.waitFor("1:01:000"));
+
+    tmux.send("M-f");
+    ASSERT_TRUE(tmux.waitFor("Quit"));
+    tmux.send("q");
+    ASSERT_TRUE(tmux.waitFor("Trambelo has ended."));
+    expectTerminalGivenBack();
+    EXPECT_FALSE(fs::exists(dir / "AUTOSAVE.WRK"));
+}
+
+TEST_F(EndToEnd, TrackViewEditsThenQuitWithoutSaving) {
+    writeStartSong();
+    ASSERT_TRUE(startProgram({"-b", "start"}, kVirtualInterface));
+    ASSERT_TRUE(tmux.waitFor("Piano"));
+    EXPECT_NE(trackRow(0).find("  1 Piano           --------------- PLAY no     +0   +0     +0  "
+                               "1  0     3"),
+              std::string::npos)
+        << trackRow(0);
+
+    // Rename track 2: its name column, the editor, the old text deleted.
+    tmux.send("Down Right Enter DC DC DC DC");
+    tmux.type("Drums");
+    tmux.send("Enter");
+    ASSERT_TRUE(tmux.waitFor("Drums")) << tmux.screen();
+    // Stat, then Loop, then Key+ with "]" (12) and "+" (1).
+    tmux.send("Right Right Enter");
+    ASSERT_TRUE(tmux.waitFor("Drums           --------------- PLAY")) << tmux.screen();
+    tmux.send("Right Enter");
+    ASSERT_TRUE(tmux.waitFor("PLAY YES ")) << tmux.screen();
+    tmux.send("Right");
+    tmux.type("]+");
+    ASSERT_TRUE(tmux.waitFor("PLAY YES   +13   +0")) << tmux.screen();
+
+    // With option B plain Space selects (and does not play); "/" solos track 2.
+    tmux.send("Space");
+    ASSERT_TRUE(tmux.waitFor("\u25ba  2 Drums")) << tmux.screen();
+    EXPECT_EQ(tmux.screen().find("not yet implemented"), std::string::npos);
+    tmux.type("/");
+    ASSERT_TRUE(tmux.waitFor("  1 Piano           --------------- mute")) << tmux.screen();
+    EXPECT_NE(trackRow(1).find("Drums           --------------- PLAY YES   +13"), std::string::npos)
+        << trackRow(1);
+
+    // Quit: Cancel keeps everything; No ends without writing anything.
+    tmux.send("M-f");
+    ASSERT_TRUE(tmux.waitFor("Quit"));
+    tmux.send("q");
+    ASSERT_TRUE(tmux.waitFor("Work has changed since last saved.  Save it now?"));
+    tmux.send("Escape");
+    ASSERT_TRUE(tmux.waitFor("Num Name"));
+    EXPECT_TRUE(tmux.waitFor("\u25ba  2 Drums"));
+    tmux.send("M-f");
+    ASSERT_TRUE(tmux.waitFor("Quit"));
+    tmux.send("q");
+    ASSERT_TRUE(tmux.waitFor("Save it now?"));
+    tmux.send("n");
+    ASSERT_TRUE(tmux.waitFor("Trambelo has ended."));
+    expectTerminalGivenBack();
+    EXPECT_EQ(test::readFileText(dir / "start.WRK"), startBytes_);
+    std::vector<std::string> files;
+    for (const auto& entry : fs::directory_iterator(dir.path()))
+        files.push_back(entry.path().filename().string());
+    EXPECT_EQ(files, std::vector<std::string>{"start.WRK"});
+}
+
+TEST_F(EndToEnd, TermSignalWithAChangedSongLeavesTheAutoSave) {
+    writeStartSong();
+    ASSERT_TRUE(startProgram({"-b", "start.WRK"}, kVirtualInterface));
+    ASSERT_TRUE(tmux.waitFor("Bass"));
+    tmux.send("Down Right Right Right Enter");  // track 2 starts playing
+    ASSERT_TRUE(tmux.waitFor("Bass            --------------- PLAY"));
+    const int pid = tmux.programPid();
+    ASSERT_GT(pid, 0);
+    ASSERT_EQ(::kill(pid, SIGTERM), 0);
+    ASSERT_TRUE(tmux.waitFor("Trambelo has ended.")) << tmux.screen();
+    EXPECT_TRUE(tmux.waitFor("saved in AUTOSAVE.WRK"));
+    expectTerminalGivenBack();
+    EXPECT_EQ(test::readFileText(dir / "start.WRK"), startBytes_);
+
+    // The auto-save holds the changed song.
+    const std::string saved = test::readFileText(dir / "AUTOSAVE.WRK");
+    ASSERT_FALSE(saved.empty());
+    workfile::SpanSource source(std::span<const std::uint8_t>(
+        reinterpret_cast<const std::uint8_t*>(saved.data()), saved.size()));
+    ASSERT_EQ(workfile::readSong(source).code, workfile::LoadCode::Loaded);
+    EXPECT_EQ(store::nameText(store::trackTable.tracks[1].name), "Bass");
+    EXPECT_FALSE(store::isMuted(store::trackTable.tracks[1]));
+    EXPECT_FALSE(store::isMuted(store::trackTable.tracks[0]));
+    EXPECT_EQ(store::trackTable.tracks[0].events.count, 3);
+}
+
+}  // namespace
+}  // namespace tram::app
