@@ -18,6 +18,7 @@
 #include <time.h>
 #include <unistd.h>
 
+#include "lateness.h"
 #include "midi/mpu_driver.h"
 #include "midi/mpu_port.h"
 #include "midi/scripted_host.h"
@@ -26,58 +27,11 @@
 
 namespace {
 using namespace tram;
+using bench::Figures;
+using bench::figuresOf;
+using bench::print;
 
 constexpr std::int64_t kPeriodMicros = 2000;
-
-struct Figures {
-    double median = 0, p99 = 0, p999 = 0, max = 0;
-};
-
-Figures figuresOf(std::vector<double> values) {
-    Figures f;
-    if (values.empty()) return f;
-    std::sort(values.begin(), values.end());
-    auto at = [&](double q) {
-        auto i = static_cast<std::size_t>(q * static_cast<double>(values.size() - 1));
-        return values[i];
-    };
-    f.median = at(0.5);
-    f.p99 = at(0.99);
-    f.p999 = at(0.999);
-    f.max = values.back();
-    return f;
-}
-
-void print(const char* label, const Figures& f, std::size_t count) {
-    std::printf("%-9s %8zu samples  median %7.1f us  p99 %7.1f us  p99.9 %7.1f us  max %8.1f us\n",
-                label, count, f.median, f.p99, f.p999, f.max);
-}
-
-std::int64_t monotonicNanos() {
-    timespec ts{};
-    clock_gettime(CLOCK_MONOTONIC, &ts);
-    return std::int64_t{ts.tv_sec} * 1'000'000'000 + ts.tv_nsec;
-}
-
-// The floor: how late an absolute-deadline sleep wakes on this machine, with nothing to do.
-std::vector<double> measureFloor(int seconds) {
-    std::vector<double> lateness;
-    std::thread worker([&] {
-        platform::promoteToRealtime(platform::kClockPriority);
-        std::int64_t deadline = monotonicNanos();
-        std::int64_t end = deadline + std::int64_t{seconds} * 1'000'000'000;
-        while (deadline < end) {
-            deadline += kPeriodMicros * 1000;
-            timespec ts{static_cast<time_t>(deadline / 1'000'000'000),
-                        static_cast<long>(deadline % 1'000'000'000)};
-            while (clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &ts, nullptr) != 0) {
-            }
-            lateness.push_back(static_cast<double>(monotonicNanos() - deadline) / 1000.0);
-        }
-    });
-    worker.join();
-    return lateness;
-}
 
 void buildScript(int seconds) {
     test::scriptedHost = {};
@@ -151,19 +105,17 @@ int main(int argc, char** argv) {
     // during the run weighs on both figures alike.
     std::printf("floor: absolute-deadline sleeps of 2 ms, %d s before and after\n",
                 (floorSeconds + 1) / 2);
-    std::vector<double> floorSamples = measureFloor((floorSeconds + 1) / 2);
+    std::vector<double> floorSamples = bench::measureFloor((floorSeconds + 1) / 2, kPeriodMicros);
     std::printf("clock: tempo 250 (2 ms ticks), 8 busy tracks, log backend, %d s\n", seconds);
     std::vector<double> lateness;
     bool ok = playAndMeasure(seconds, path, lateness);
     std::remove(path.c_str());
-    std::vector<double> after = measureFloor((floorSeconds + 1) / 2);
+    std::vector<double> after = bench::measureFloor((floorSeconds + 1) / 2, kPeriodMicros);
     floorSamples.insert(floorSamples.end(), after.begin(), after.end());
     Figures floor = figuresOf(floorSamples);
     Figures late = figuresOf(lateness);
     print("floor", floor, floorSamples.size());
     print("lateness", late, lateness.size());
-    std::printf("lateness_p99_us: %.1f\n", late.p99);
-    std::printf("floor_p99_us: %.1f\n", floor.p99);
-    std::printf("ratio: %.2f\n", floor.p99 > 0 ? late.p99 / floor.p99 : 0.0);
+    bench::printSummary(late, floor);
     return ok ? 0 : 1;
 }

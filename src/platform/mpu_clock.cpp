@@ -151,6 +151,7 @@ void clockLoop() {
         }
         for (;;) {
             std::int64_t period = 0;
+            std::int64_t base = 0;  // the period's whole nanoseconds, without the carry
             if (vmpuFollowsMidiClock()) {
                 if (vmpuGrantedTicks() == 0) break;
                 std::lock_guard hold(rtLock);
@@ -158,12 +159,25 @@ void clockLoop() {
             } else {
                 if (!vmpuClockRunning()) break;
                 TickPeriod p = vmpuTickPeriod();
+                base = p.numeratorNanos / p.denominator;
                 remainder += p.numeratorNanos % p.denominator;
                 period = p.numeratorNanos / p.denominator + remainder / p.denominator;
                 remainder %= p.denominator;
             }
             deadline += period;
             sleepUntil(deadline);
+            if (!vmpuFollowsMidiClock()) {
+                // A tempo change the host answered after this period was read (a conductor
+                // answer comes from the delivery thread once the tick is over) still applies
+                // to it, as it would have on the card, whose next tick was milliseconds away.
+                TickPeriod p = vmpuTickPeriod();
+                std::int64_t changed = p.numeratorNanos / p.denominator;
+                if (changed != base && changed > 0) {
+                    deadline += changed - base;
+                    period += changed - base;
+                    sleepUntil(deadline);
+                }
+            }
             {
                 std::lock_guard hold(rtLock);
                 if (!rt.running) return;

@@ -1,0 +1,156 @@
+// Timing of a whole song through the playback engine: 256 tracks of dense notes (as many as
+// the heap holds, about 120,000 events), a tempo map of 250, 200 and 250 quarters a minute,
+// the real-time clock, the delivery thread and the log backend. Every logged message's
+// hand-over time is compared with its ideal time from the tempo map (run start + the map's
+// microseconds up to its tick). In the same run, the machine's floor at 2 ms.
+// Options: --seconds N (song length at tempo 250, default 20), --floor-seconds N (default 10).
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include <unistd.h>
+
+#include "lateness.h"
+#include "midi/mpu_driver.h"
+#include "midi/mpu_port.h"
+#include "midi/playback.h"
+#include "platform/midi_system.h"
+#include "platform/mpu_clock.h"
+#include "platform/state_reset.h"
+#include "store/event_list.h"
+#include "store/track_table.h"
+#include "time/tempo_map.h"
+
+namespace {
+using namespace tram;
+
+constexpr std::int64_t kFloorPeriodMicros = 2000;
+constexpr int kEventsPerTrackLimit = 470;
+
+// The song: track t on channel t mod 16, notes spread evenly with a per-track phase, half a
+// spacing long; tempo 250, then 200 for the middle third, then 250 again.
+bool buildSong(store::Tick ticks) {
+    std::uint32_t room = store::eventCapacity(store::Room::LargestAfterCompaction);
+    auto perTrack = std::min<std::uint32_t>(kEventsPerTrackLimit, room / store::kTrackCount);
+    if (perTrack < 10) return false;
+    store::Tick spacing = std::max<store::Tick>(ticks / perTrack, 2);
+    for (int t = 0; t < store::kTrackCount; ++t) {
+        store::Track& track = store::trackTable.tracks[static_cast<std::size_t>(t)];
+        store::Event* e = store::allocateEventList(track.events, perTrack);
+        if (e == nullptr) return false;
+        for (std::uint32_t j = 0; j < perTrack; ++j, ++e) {
+            e->time = j * spacing + static_cast<store::Tick>(t * 7) % spacing;
+            e->status = static_cast<std::uint8_t>(0x90 | (t % 16));
+            e->data1 = static_cast<std::uint8_t>(36 + (t + j) % 48);
+            e->data2 = 80;
+            e->duration = static_cast<std::uint16_t>(spacing / 2);
+        }
+        track.flags = 0;
+    }
+    store::computeSongEnd();
+    time::setTempoInForce(0, 250, false);
+    time::insertTempoChange(ticks / 3, 200, false);
+    time::insertTempoChange(2 * ticks / 3, 250, false);
+    std::printf("song: %d tracks x %u events (%u in all), %u ticks, spacing %u\n",
+                store::kTrackCount, perTrack, perTrack * store::kTrackCount, ticks, spacing);
+    return true;
+}
+
+// Microseconds from tick 0 to tick n by the tempo map.
+double idealMicros(store::Tick n) {
+    double micros = 0;
+    for (std::size_t i = 0; i < time::tempoCount(); ++i) {
+        time::TempoEntry e = time::tempoEntry(i);
+        if (e.startTick >= n) break;
+        store::Tick end = i + 1 < time::tempoCount() ? time::tempoEntry(i + 1).startTick : n;
+        micros += static_cast<double>(std::min(end, n) - e.startTick) * e.microsecondsPerTick;
+    }
+    return micros;
+}
+
+bool playAndMeasure(store::Tick ticks, const std::string& path, std::vector<double>& lateness) {
+    setenv("TRAM_MIDI_OUT", ("log:" + path).c_str(), 1);
+    setenv("TRAM_MIDI_IN", "none", 1);
+    std::printf("%s\n", platform::startMidiSystem().c_str());
+    midi::useMpuPort(midi::virtualMpuPort());
+    midi::mpuInstall(2, 0x330);
+    if (!midi::mpuReinit() || !buildSong(ticks)) {
+        std::printf("the virtual interface did not answer, or the song did not fit\n");
+        return false;
+    }
+    auto begin = std::chrono::steady_clock::now();
+    midi::startPlayback(false);
+    auto until = begin + std::chrono::milliseconds(
+                             static_cast<long long>(idealMicros(ticks) / 1000) + 10000);
+    while (!midi::allEnded() && std::chrono::steady_clock::now() < until)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    platform::ClockStatistics stats = platform::realtimeClockStatistics();
+    bool ended = midi::allEnded();
+    midi::stopPlayback(false);
+    midi::mpuRemove();
+    platform::stopMidiSystem();
+    std::printf("clock: %llu ticks, SCHED_FIFO %s, resyncs %llu, all end %s\n",
+                static_cast<unsigned long long>(stats.ticks), stats.realtime ? "yes" : "no",
+                static_cast<unsigned long long>(stats.resyncs), ended ? "reached" : "NOT reached");
+    if (stats.runStartMicros < 0) return false;
+
+    std::ifstream log(path);
+    std::string line;
+    std::size_t notes = 0;
+    while (std::getline(log, line)) {
+        std::istringstream fields(line);
+        long long micros = 0;
+        store::Tick tick = 0;
+        std::string status;
+        fields >> micros >> tick >> status;
+        // What the clock sent: notes and MIDI clocks after tick 0 (the start and the stop are
+        // the foreground's).
+        if (tick == 0 || status.empty() || (status[0] != '9' && status != "F8")) continue;
+        notes += status[0] == '9' ? 1 : 0;
+        double ideal = static_cast<double>(stats.runStartMicros) + idealMicros(tick);
+        lateness.push_back(static_cast<double>(micros) - ideal);
+    }
+    std::printf("logged: %zu note messages\n", notes);
+    return ended;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    int seconds = 20;
+    int floorSeconds = 10;
+    for (int i = 1; i + 1 < argc; i += 2) {
+        if (std::strcmp(argv[i], "--seconds") == 0) seconds = std::atoi(argv[i + 1]);
+        if (std::strcmp(argv[i], "--floor-seconds") == 0) floorSeconds = std::atoi(argv[i + 1]);
+    }
+    seconds = std::max(seconds, 1);
+    floorSeconds = std::max(floorSeconds, 1);
+    tram::resetAllState();
+    std::string path = "/tmp/bench_song_" + std::to_string(getpid()) + ".log";
+    auto ticks = static_cast<store::Tick>(seconds * 1'000'000 / kFloorPeriodMicros);
+
+    // Half the floor before the song and half after, so a change in the machine's load weighs
+    // on both figures alike.
+    std::printf("floor: absolute-deadline sleeps of 2 ms, %d s before and after\n",
+                (floorSeconds + 1) / 2);
+    std::vector<double> floorSamples =
+        bench::measureFloor((floorSeconds + 1) / 2, kFloorPeriodMicros);
+    std::vector<double> lateness;
+    bool ok = playAndMeasure(ticks, path, lateness);
+    std::remove(path.c_str());
+    std::vector<double> after = bench::measureFloor((floorSeconds + 1) / 2, kFloorPeriodMicros);
+    floorSamples.insert(floorSamples.end(), after.begin(), after.end());
+    bench::Figures floor = bench::figuresOf(floorSamples);
+    bench::Figures late = bench::figuresOf(lateness);
+    bench::print("floor", floor, floorSamples.size());
+    bench::print("lateness", late, lateness.size());
+    bench::printSummary(late, floor);
+    return ok ? 0 : 1;
+}
