@@ -114,12 +114,14 @@ std::string trimmed(const std::string& text) {
 void editName(int key, bool isSecond) {
     if (key != keys::Return) return;
     const store::Handle& slot = isSecond ? current().name2 : current().name;
-    std::string text(store::nameText(slot));
-    const std::string old = text;
+    // Names from files may be longer than the field: one accepted unchanged
+    // keeps its whole text.
+    const std::string shown(store::nameText(slot).substr(0, kNameWidth));
+    std::string text = shown;
     const TrackColumn& c = kTrackColumns[isSecond ? kName2Column : kNameColumn];
     if (!accepted(screen::editText(spotAt(c.start), text, 0, kNameWidth))) return;
     text = trimmed(text);
-    if (text == old) return;
+    if (text == trimmed(shown)) return;
     const int track = store::currentTrack();
     const bool ok = isSecond ? store::setTrackName2(track, text) : store::setTrackName(track, text);
     if (!ok) {

@@ -252,6 +252,14 @@ TEST_F(TrackViewTest, NameEditorStoresTrimmedTextOnEnter) {
     EXPECT_EQ(viewRow(0).substr(5, 15), "Lead           ");
 }
 
+TEST_F(TrackViewTest, LongNameAcceptedUnchangedKeepsItsWholeText) {
+    const std::string kLong = "A name from a file, longer than the field shows";
+    ASSERT_TRUE(store::setTrackName(0, kLong));
+    inColumn(1, {keys::Return, keys::Return});
+    EXPECT_EQ(store::nameText(track(0).name), kLong);
+    EXPECT_TRUE(capturedMessages().empty());
+}
+
 TEST_F(TrackViewTest, BlankNameRemovesIt) {
     ASSERT_TRUE(store::setTrackName2(0, "Old"));
     views::refreshActiveView();
