@@ -55,8 +55,8 @@ void endSolo();
 // The work behind the commands, without prompts or messages.
 // Every target track (the selected ones and the current one), in track order.
 std::vector<int> targetTracks();
-// Copies source to destination (events first, then the names, then settings);
-// on failure the destination is as before. Error codes below.
+// Copies source to destination: the names and the events are copied before anything
+// of the destination changes, so on any failure it is as before. Error codes below.
 inline constexpr int kCloneEmptySource = 1;
 inline constexpr int kCloneBusyDestination = 2;
 inline constexpr int kCloneNoMemory = 3;
