@@ -35,9 +35,10 @@ class View {
     virtual void close() = 0;  // destroys the scroll bars
     // The key loop. Returns a key code the view did not handle, or
     // screen::kMouseEventCode (-1) for a mouse event outside the view's window and
-    // bars: screen::lastMouseEvent() gives its kind, and the press stays latched for
-    // screen::mouseButtonDown, so the menu bar, the position window and the status
-    // buttons can still track it. platform KeyCode::Quit is always returned.
+    // bars: screen::lastMouseEvent() gives its kind, and the position the wait
+    // stored (mouseRowIn and mouseColumnIn with fresh = 0) is where it happened, for
+    // the menu bar, the position window and the status buttons. Quit is always
+    // returned.
     virtual int run() = 0;
     virtual void redraw() = 0;   // window contents from the song, no repaint
     virtual void refresh() = 0;  // up to date after a change, and repainted
