@@ -12,6 +12,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <mutex>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -27,6 +28,7 @@
 #include "midi/scripted_host.h"
 #include "platform/midi_backend.h"
 #include "platform/midi_system.h"
+#include "platform/mpu_clock.h"
 #include "support/test_state.h"
 
 extern char** environ;
@@ -102,6 +104,14 @@ class JackPlay : public test::StateTest {
         StateTest::TearDown();
     }
 
+    void startServer() {
+        jackd = spawn({"jackd", "-n", server, "-d", "dummy", "-r", std::to_string(kRate), "-p",
+                       std::to_string(kPeriodFrames)},
+                      jackdLog);
+        ASSERT_GT(jackd, 0) << "jackd could not be started";
+        ASSERT_TRUE(waitForPort("")) << "no JACK server:\n" << readFile(jackdLog);
+    }
+
     std::string server;
     std::string jackdLog = testing::TempDir() + "jackd_" + std::to_string(getpid()) + ".log";
     std::string dumpLog = testing::TempDir() + "dump_" + std::to_string(getpid()) + ".log";
@@ -138,12 +148,42 @@ std::vector<Received> parseDump(const std::string& text) {
     return events;
 }
 
+std::mutex inputLock;
+std::vector<std::uint8_t> inputBytes;
+std::vector<std::int64_t> inputTimes;
+void collectInput(std::span<const std::uint8_t> bytes, std::int64_t arrivalMicros) {
+    std::lock_guard hold(inputLock);
+    inputBytes.insert(inputBytes.end(), bytes.begin(), bytes.end());
+    inputTimes.push_back(arrivalMicros);
+}
+
+TEST_F(JackPlay, InputArrivesWithItsTime) {
+    ASSERT_NO_FATAL_FAILURE(startServer());
+    auto in = platform::openMidiBackend({platform::BackendKind::Jack, ""}, collectInput, false);
+    ASSERT_TRUE(in.ok()) << in.error().detail;
+    auto out =
+        platform::openMidiBackend({platform::BackendKind::Jack, "trambelo:midi_in"}, nullptr, true);
+    ASSERT_TRUE(out.ok()) << out.error().detail;
+    const std::uint8_t note[] = {0x91, 0x40, 0x50};
+    std::int64_t sent = platform::clockMicros();
+    (*out)->send(note, sent, 0);
+    for (int i = 0; i < 200; ++i) {
+        {
+            std::lock_guard hold(inputLock);
+            if (inputBytes.size() >= 3) break;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    std::lock_guard hold(inputLock);
+    ASSERT_EQ(inputBytes, (std::vector<std::uint8_t>{0x91, 0x40, 0x50}));
+    // Placed one period after it was due, and stamped from its frame: within a few periods.
+    std::int64_t periodMicros = std::int64_t{kPeriodFrames} * 1000000 / kRate;
+    EXPECT_GE(inputTimes[0], sent - periodMicros);
+    EXPECT_LE(inputTimes[0], sent + 4 * periodMicros);
+}
+
 TEST_F(JackPlay, NotesArriveInOrderWithinOnePeriodOfTheirSpacing) {
-    jackd = spawn({"jackd", "-n", server, "-d", "dummy", "-r", std::to_string(kRate), "-p",
-                   std::to_string(kPeriodFrames)},
-                  jackdLog);
-    ASSERT_GT(jackd, 0) << "jackd could not be started";
-    ASSERT_TRUE(waitForPort("")) << "no JACK server:\n" << readFile(jackdLog);
+    ASSERT_NO_FATAL_FAILURE(startServer());
     std::string dumpClient = "dump_" + std::to_string(getpid());
     dump = spawn({"jack_midi_dump", "-a", dumpClient}, dumpLog);
     ASSERT_GT(dump, 0) << "jack_midi_dump could not be started";
