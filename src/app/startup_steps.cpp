@@ -6,6 +6,7 @@
 #include "app/command_loop.h"
 #include "app/command_table.h"
 #include "app/error_window.h"
+#include "app/interaction_hooks.h"
 #include "app/options.h"
 #include "app/settings_file.h"
 #include "app/song_files.h"
@@ -213,6 +214,8 @@ std::optional<int> clearClipboardAndUndo() {
 }
 
 std::optional<int> initialiseTheStatusWindow() {
+    // Time and pitch fields read the song's format; the status hooks then take the status part.
+    installInteractionHooks();
     installStatusHooks();
     screen::updateStatus(screen::kStatusAll);
     return std::nullopt;
