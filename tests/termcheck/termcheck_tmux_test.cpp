@@ -210,6 +210,30 @@ TEST_F(TermcheckInTmux, RefusesATerminalThatIsTooSmall) {
     EXPECT_EQ(pane.file("before"), pane.file("after"));
 }
 
+// A stop from outside gives the terminal back; on continuing the picture is
+// painted again, echo lines included. (Under tmux the program's process group
+// has no parent in the session, so the kernel lets it run on at once.)
+TEST_F(TermcheckInTmux, OutsideStopRepaintsOnContinue) {
+    Pane pane(kProgram);
+    ASSERT_TRUE(pane.waitFor(kTitle));
+    pane.send("F5");
+    ASSERT_TRUE(pane.waitFor("key 319 F5"));
+    const pid_t pid = pane.programPid();
+    ASSERT_GT(pid, 0);
+    ASSERT_EQ(kill(pid, SIGTSTP), 0);
+    ASSERT_TRUE(pane.waitFor("repaints: 1"));
+    const std::string screen = pane.capture();
+    EXPECT_NE(screen.find(kTitle), std::string::npos);
+    EXPECT_NE(screen.find("key 319 F5"), std::string::npos);
+    EXPECT_NE(screen.find("B_ \u2591 \u2592 \u2593"), std::string::npos);
+    EXPECT_TRUE(pane.isAlternateScreenOn());
+    pane.send("F6");
+    EXPECT_TRUE(pane.waitFor("key 320 F6")) << "keys still come in raw";
+    pane.send("Escape");
+    pane.send("Escape");
+    expectTerminalGivenBack(pane);
+}
+
 TEST_F(TermcheckInTmux, ShowsANoticeWhileTooSmall) {
     Pane pane(kProgram);
     ASSERT_TRUE(pane.waitFor(kTitle));

@@ -170,6 +170,17 @@ void echoKey(Window* echo, int code) {
     echoLine(echo, text);
 }
 
+// The terminal lost its picture (a resume, a resize back to a usable size): the
+// screen layer paints it again, and the count shows that it happened.
+Window* repaintedRoot = nullptr;
+int repaints = 0;
+void onRepaint() {
+    screen::repaintScreen();
+    ++repaints;
+    screen::printAt(repaintedRoot, 23, 2, "repaints: %d", repaints);
+    screen::redrawScreen();
+}
+
 void run(Window* root, Window* echo) {
     screen::setEventMask(screen::kEventKey | screen::kEventLeftPress | screen::kEventRightPress |
                          screen::kEventMotion);
@@ -217,6 +228,8 @@ int main() {
         std::fprintf(stderr, "termcheck: Not enough memory\n");
         return 1;
     }
+    repaintedRoot = root;
+    platform::setRepaintHandler(onRepaint);
     screen::hideCursor();
     drawAll(root);
     screen::redrawScreen();
