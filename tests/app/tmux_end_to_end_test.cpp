@@ -85,6 +85,16 @@ TEST_F(EndToEnd, MenusOpenWithAltFWalkRightAndADialogCancels) {
     const std::string bar = tmux.screen().substr(0, 80);
     EXPECT_EQ(bar.rfind("  File  Realtime  Mark  Goto  Edit  Track  View  Settings", 0), 0u) << bar;
 
+    // The Track view's header on the frame row, the status and position windows.
+    const std::string screen = tmux.screen();
+    const std::string header = screen.substr(screen.find('\n') + 1, 80);
+    EXPECT_EQ(header.substr(0, header.find('\n')),
+              "  Num Name            Name2           Stat Loop Key+ Vel+ Offset Pt Ch Events");
+    EXPECT_NE(screen.find("Tempo\u25ba100 x1.00"), std::string::npos) << screen;
+    EXPECT_NE(screen.find("<NoName>"), std::string::npos) << screen;
+    EXPECT_NE(screen.find("1:01:000\u25c4From"), std::string::npos) << screen;
+    EXPECT_NE(screen.find("1:01:000\u25c4Thru"), std::string::npos) << screen;
+
     tmux.send("M-f");
     ASSERT_TRUE(tmux.waitFor("Save As..."));
     // One item that only that menu has, for each menu to the right and round to File.
@@ -114,6 +124,25 @@ TEST_F(EndToEnd, MenusOpenWithAltFWalkRightAndADialogCancels) {
     ASSERT_TRUE(tmux.waitFor("Trambelo has ended."));
     expectTerminalGivenBack();
     EXPECT_FALSE(fs::exists(dir / "AUTOSAVE.WRK"));
+}
+
+// SGR mouse reports as a terminal sends them: 1-based column and row.
+std::string mouseReport(int button, int row, int column, bool isRelease) {
+    return "\x1b[<" + std::to_string(button) + ";" + std::to_string(column + 1) + ";" +
+           std::to_string(row + 1) + (isRelease ? "m" : "M");
+}
+
+TEST_F(EndToEnd, MouseOpensTheMenuUnderItAndReleaseChoosesTheItem) {
+    ASSERT_TRUE(startProgram({"-b"}, kVirtualInterface));
+    ASSERT_TRUE(tmux.waitFor("Num Name"));
+    tmux.type(mouseReport(0, 0, 2, false));  // press on "File"
+    ASSERT_TRUE(tmux.waitFor("Save As...")) << tmux.screen();
+    // Drag down to "Quit" (item 11, screen row 13); the release comes a moment later.
+    tmux.type(mouseReport(32, 13, 4, false));
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    tmux.type(mouseReport(0, 13, 4, true));
+    ASSERT_TRUE(tmux.waitFor("Trambelo has ended.")) << tmux.screen();
+    expectTerminalGivenBack();
 }
 
 TEST_F(EndToEnd, TrackViewEditsThenQuitWithoutSaving) {
