@@ -502,6 +502,19 @@ TEST_F(TrackViewTest, RightDragPaintsTheSelection) {
     for (int t = 0; t < 7; ++t) EXPECT_EQ(store::isSelected(track(t)), t >= 2 && t <= 4) << t;
 }
 
+TEST_F(TrackViewTest, RightDoubleClickSelectsOnlyThatTrack) {
+    store::setSelected(0, true);
+    store::setSelected(9, true);
+    platform::scriptDoubleClick(views::kViewOriginRow + 5, 1 + 10, 1);
+    platform::scriptIdle(1);
+    scriptKey(keys::F10);
+    ASSERT_EQ(runView(), keys::F10);
+    EXPECT_EQ(store::countSelected(), 1);
+    EXPECT_TRUE(store::isSelected(track(5)));
+    EXPECT_EQ(viewRow(5)[0], '\x10');
+    EXPECT_EQ(viewRow(0)[0], '\x1a');  // still current, no longer selected
+}
+
 TEST_F(TrackViewTest, ClickOutsideTheViewIsReturned) {
     scriptClick(0, 3);  // the menu bar
     EXPECT_EQ(runView(), screen::kMouseEventCode);
