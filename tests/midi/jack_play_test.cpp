@@ -158,6 +158,11 @@ void collectInput(std::span<const std::uint8_t> bytes, std::int64_t arrivalMicro
 }
 
 TEST_F(JackPlay, InputArrivesWithItsTime) {
+    {
+        std::lock_guard hold(inputLock);
+        inputBytes.clear();
+        inputTimes.clear();
+    }
     ASSERT_NO_FATAL_FAILURE(startServer());
     auto in = platform::openMidiBackend({platform::BackendKind::Jack, ""}, collectInput, false);
     ASSERT_TRUE(in.ok()) << in.error().detail;
