@@ -126,6 +126,9 @@ std::uint8_t lastRelativeTempo();
 int clockToHostInterval();  // ticks per clock-to-host message
 
 // ---- Record filter and what the interrupt service reports ---------------------------------
+// Setting allEnded, a realtime bit or the song position also wakes the foreground's input
+// wait (platform::wakeForeground), so they are seen at once; modules that queue work for the
+// foreground from the interrupt service (the bank ring) call it the same way.
 
 void setRecordFilter(std::uint8_t filter);  // bit k lets status high nibble 8 + k through
 std::uint8_t recordFilter();
