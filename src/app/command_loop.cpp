@@ -6,6 +6,7 @@
 #include "app/command_table.h"
 #include "app/memory_map_command.h"
 #include "app/options.h"
+#include "app/realtime_commands.h"
 #include "app/screen_dump.h"
 #include "app/song_files.h"
 #include "midi/mpu_driver.h"
@@ -148,6 +149,7 @@ bool isAtTopLevelWait() {
 }
 
 void commandIdle() {
+    realtimeIdle();
     if (time::takeStatusRefresh())
         screen::updateStatus(screen::kStatusTempo | screen::kStatusMeter | screen::kStatusKey);
     if (time::takeViewsRedraw()) {

@@ -4,6 +4,8 @@
 
 #include "app/file_commands.h"
 #include "app/options.h"
+#include "app/realtime_commands.h"
+#include "app/realtime_dialogs.h"
 #include "app/saving_changes.h"
 #include "app/switch_box_dialog.h"
 #include "app/time_settings_dialogs.h"
@@ -84,10 +86,10 @@ constexpr Command kCommands[] = {
     {kRealtimeMenu, "Punch-in values", 'u', 362, "Alt-F3", kMore, kIdle, CheckRule::PunchIn, 0, notYetAvailable},
     {kRealtimeMenu, "Step record", 't', 342, "Sh-F3", kMore, kNeedsMpu | kIdle | kOneTrack, kNoCheck, 0, notYetAvailable},
     TRAM_SEPARATOR(kRealtimeMenu),
-    {kRealtimeMenu, "Play", 'P', 318, "F4", kDirect, kNeedsMpu | kNotRecording, kNoCheck, 0, notYetAvailable},
-    {kRealtimeMenu, "Rewind & play", 'w', 353, "Ctrl-F4", kDirect, kNeedsMpu | kNotRecording, kNoCheck, 0, notYetAvailable},
-    {kRealtimeMenu, "Auto-shuttle", 'A', 363, "Alt-F4", kMore, kNeedsMpu | kIdle, CheckRule::AutoShuttle, 0, notYetAvailable},
-    {kRealtimeMenu, "Chase mode", 'C', 343, "Sh-F4", kMore, kNeedsMpu | kNotRecording, kNoCheck, 0, notYetAvailable},
+    {kRealtimeMenu, "Play", 'P', 318, "F4", kDirect, kNeedsMpu | kNotRecording, kNoCheck, 0, playCommand},
+    {kRealtimeMenu, "Rewind & play", 'w', 353, "Ctrl-F4", kDirect, kNeedsMpu | kNotRecording, kNoCheck, 0, rewindAndPlayCommand},
+    {kRealtimeMenu, "Auto-shuttle", 'A', 363, "Alt-F4", kMore, kNeedsMpu | kIdle, CheckRule::AutoShuttle, 0, autoShuttleCommand},
+    {kRealtimeMenu, "Chase mode", 'C', 343, "Sh-F4", kMore, kNeedsMpu | kIdle, kNoCheck, 0, chaseModeCommand},
     TRAM_SEPARATOR(kRealtimeMenu),
     {kRealtimeMenu, "Tempo offset 1", '1', 49, "1", kDirect, kNeedsMpu | kInternalClock, CheckRule::TempoOffset, 0, selectTempoOffset1},
     {kRealtimeMenu, "Tempo offset 2", '2', 50, "2", kDirect, kNeedsMpu | kInternalClock, CheckRule::TempoOffset, 1, selectTempoOffset2},
@@ -159,11 +161,11 @@ constexpr Command kCommands[] = {
     {kViewMenu, "Meter Map", 'r', kNoKey, "", kMore, kIdle, kNoCheck, 0, views::meterMapWindow},
     // Settings
     {kSettingsMenu, "Tempo", 'T', 354, "Ctrl-F5", kMore, kInternalClock, kNoCheck, 0, tempoSettingsCommand},
-    {kSettingsMenu, "Clock", 'C', kNoKey, "", kMore, kIdle, kNoCheck, 0, notYetAvailable},
-    {kSettingsMenu, "Metronome", 'M', kNoKey, "", kMore, kIdle, kNoCheck, 0, notYetAvailable},
+    {kSettingsMenu, "Clock", 'C', kNoKey, "", kMore, kIdle, kNoCheck, 0, clockCommand},
+    {kSettingsMenu, "Metronome", 'M', kNoKey, "", kMore, kIdle, kNoCheck, 0, metronomeCommand},
     TRAM_SEPARATOR(kSettingsMenu),
     {kSettingsMenu, "MIDI In", 'I', kNoKey, "", kMore, kIdle, kNoCheck, 0, notYetAvailable},
-    {kSettingsMenu, "MIDI Out", 'O', kNoKey, "", kMore, kIdle, kNoCheck, 0, notYetAvailable},
+    {kSettingsMenu, "MIDI Out", 'O', kNoKey, "", kMore, kIdle, kNoCheck, 0, midiOutCommand},
     {kSettingsMenu, "Record filter", 'R', kNoKey, "", kMore, kIdle, kNoCheck, 0, notYetAvailable},
     {kSettingsMenu, "Channel table", 'h', kNoKey, "", kMore, kIdle, kNoCheck, 0, notYetAvailable},
     TRAM_SEPARATOR(kSettingsMenu),

@@ -8,6 +8,7 @@
 #include "app/error_window.h"
 #include "app/interaction_hooks.h"
 #include "app/options.h"
+#include "app/realtime_commands.h"
 #include "app/settings_file.h"
 #include "app/song_files.h"
 #include "app/status_source.h"
@@ -217,6 +218,7 @@ std::optional<int> initialiseTheStatusWindow() {
     // Time and pitch fields read the song's format; the status hooks then take the status part.
     installInteractionHooks();
     installStatusHooks();
+    installRealtime();
     screen::updateStatus(screen::kStatusAll);
     return std::nullopt;
 }
