@@ -47,6 +47,8 @@ bool rememberStartDirectory() {
 bool changeToDefaultDirectory(std::string_view configured) {
     std::string_view dir = trimSpaces(configured);
     if (dir.empty()) return false;
+    // "/songs/" names the same directory as "/songs", and is reported that way.
+    while (dir.size() > 1 && dir.back() == '/') dir.remove_suffix(1);
     std::error_code ec;
     if (!looksLikeDos(dir)) std::filesystem::current_path(std::filesystem::path(dir), ec);
     if (looksLikeDos(dir) || ec) {

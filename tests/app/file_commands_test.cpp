@@ -10,6 +10,7 @@
 #include "app/auto_save.h"
 #include "app/saving_changes.h"
 #include "app/song_files.h"
+#include "app/start_directory.h"
 #include "edit/clipboard.h"
 #include "platform/headless_input.h"
 #include "platform/key_codes.h"
@@ -264,6 +265,18 @@ TEST_F(FileCommands, AnInvalidDirectoryIsReportedAndAskedForAgain) {
     directoryCommand();
     EXPECT_TRUE(test::wasReported("Invalid directory"));
     EXPECT_EQ(fs::current_path(), fs::path(at("sub")));
+}
+
+TEST_F(FileCommands, StartUpDirectoryLosesItsTrailingSlashes) {
+    fs::create_directory(at("songs"));
+    EXPECT_TRUE(changeToDefaultDirectory(" " + at("songs") + "// "));
+    EXPECT_EQ(fs::current_path(), fs::path(at("songs")));
+    EXPECT_FALSE(changeToDefaultDirectory(at("gone") + "/"));
+    ASSERT_EQ(test::capturedMessages().size(), 1u);
+    EXPECT_EQ(test::capturedMessages()[0].main, "Invalid directory");
+    EXPECT_EQ(test::capturedMessages()[0].detail, at("gone"));
+    EXPECT_TRUE(changeToDefaultDirectory("/"));
+    EXPECT_EQ(fs::current_path(), fs::path("/"));
 }
 
 TEST_F(FileCommands, AutoSaveWritesOnlyAfterAChangeAndKeepsNameAndMark) {
