@@ -68,11 +68,13 @@ void nameSlot(ListWindow& w) {
     const screen::FieldSpot spot{w.list.window, slot - w.list.top, kRegionNameColumn, false,
                                  kExitKeys};
     const int ended = screen::editText(spot, text, 0, static_cast<int>(time::kRegionNameLength));
-    if (ended != 0 && text != time::regionName(slot)) {
-        if (time::setRegionName(slot, text))
-            noteWorkChanged();
-        else
+    const std::string before(time::regionName(slot));
+    if (ended != 0) {
+        // The slot keeps names trimmed, so only what it holds afterwards tells a change.
+        if (!time::setRegionName(slot, text))
             reportError("Not enough memory");
+        else if (time::regionName(slot) != before)
+            noteWorkChanged();
     }
     redrawSlot(w);
 }

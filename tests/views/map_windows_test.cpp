@@ -196,11 +196,15 @@ TEST_F(MapWindows, RegionMemorizeNameAndRecall) {
     EXPECT_EQ(time::regionMemory.lastSlot, 1);
 }
 
-TEST_F(MapWindows, MemorizingTheSameRegionAgainIsNoChange) {
+TEST_F(MapWindows, MemorizingOrNamingTheSameRegionAgainIsNoChange) {
     time::memorizeRegion(0);
+    ASSERT_TRUE(time::setRegionName(0, "verse"));
     platform::scriptKeys("m");
+    platform::scriptKeys("n ");  // a blank before the name: trimmed away again
+    platform::scriptKey(keys::Return);
     platform::scriptKey(keys::Escape);
     regionMemoryWindow();
+    EXPECT_EQ(time::regionName(0), "verse");
     EXPECT_FALSE(changed);
 }
 
