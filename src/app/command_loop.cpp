@@ -160,13 +160,17 @@ void commandIdle() {
     if (isAtTopLevelWait()) autoSaveFromIdle(monotonicSeconds(), isRecording());
 }
 
+int dispatchedKey(int key) {
+    return key == KeyCode::Space && !startup.isSpaceNotPlay ? KeyCode::F4 : key;
+}
+
 void dispatchEvent(int key) {
     updateEnables();
     if (key == KeyCode::Quit) {
         leaveOnQuitSignal();
         return;
     }
-    if (key == KeyCode::Space && !startup.isSpaceNotPlay) key = KeyCode::F4;
+    key = dispatchedKey(key);
     if (key == KeyCode::CtrlG) {
         screen::beep();
         return;

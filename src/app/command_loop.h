@@ -30,6 +30,8 @@ void resetCommandLoop();
 int runCommandLoop();
 // One returned event from the view, dispatched.
 void dispatchEvent(int key);
+// The key the dispatch takes an event for: Space is Play (F4) unless option B.
+int dispatchedKey(int key);
 // Quit agreed: the loop ends after the current command with this code.
 void endProgram(int exitCode);
 

@@ -142,13 +142,11 @@ TEST_F(CommandLoop, ScreenDumpCannotStartInsideItsOwnQuestion) {
 }
 
 TEST_F(CommandLoop, SpaceIsPlayUnlessOptionB) {
-    startup.isMpuPresent = true;
-    // Play is not in the program yet: its notice takes the next key.
-    platform::scriptKeys("z");
-    dispatchEvent(' ');
-    EXPECT_EQ(screen::keyWaiting(), 0);
-
+    EXPECT_EQ(dispatchedKey(' '), keys::F4);
+    EXPECT_EQ(dispatchedKey('a'), 'a');
     startup.isSpaceNotPlay = true;
+    EXPECT_EQ(dispatchedKey(' '), ' ');
+    // Nothing else takes a plain Space: it is refused.
     const int bells = platform::bellCount();
     platform::scriptKeys("z");
     dispatchEvent(' ');
@@ -167,6 +165,10 @@ TEST_F(CommandLoop, DisabledShortcutAndUnknownKeysBeep) {
     EXPECT_TRUE(isKeyLeft('z'));
 }
 
+bool alwaysRecording() {
+    return true;
+}
+
 TEST_F(CommandLoop, StatusButtonsObeyThePlayRule) {
     ASSERT_EQ(screen::createStatusWindow(), 1);
     screen::createStatusButtons();
@@ -176,28 +178,39 @@ TEST_F(CommandLoop, StatusButtonsObeyThePlayRule) {
     const int row = screen::kStatusRow + 1;
     const int column = screen::kStatusColumn + 19;
 
+    // Without the interface the click is refused as F4 would be.
     startup.isMpuPresent = false;
-    const int bells = platform::bellCount();
+    int bells = platform::bellCount();
     platform::scriptClick(row, column);
     platform::scriptIdle(1);
     platform::scriptKeys("z");
     ASSERT_EQ(screen::waitEvent(), screen::kMouseEventCode);
     dispatchEvent(screen::kMouseEventCode);
-    EXPECT_GT(platform::bellCount(), bells);
+    EXPECT_EQ(platform::bellCount(), bells + 1);
+    EXPECT_FALSE(isPlaying());
     EXPECT_TRUE(isKeyLeft('z'));
 
+    // While recording, the P key is refused too.
     startup.isMpuPresent = true;
-    platform::scriptClick(row, column);
+    setTransportQuery({nullptr, alwaysRecording});
+    bells = platform::bellCount();
+    platform::scriptKeys("pz");
+    dispatchEvent(screen::readKey());
+    EXPECT_EQ(platform::bellCount(), bells + 1);
+    EXPECT_TRUE(isKeyLeft('z'));
+}
+
+TEST_F(CommandLoop, UnclaimedMouseEventsBeep) {
+    ASSERT_EQ(screen::createStatusWindow(), 1);
+    screen::createStatusButtons();
+    screen::setEventMask(screen::kEventKey | screen::kEventLeftPress);
+    const int bells = platform::bellCount();
+    platform::scriptClick(screen::kStatusRow + 2,
+                          screen::kStatusColumn + 60);  // beside the buttons
     platform::scriptIdle(1);
-    platform::scriptKeys("z");
     ASSERT_EQ(screen::waitEvent(), screen::kMouseEventCode);
     dispatchEvent(screen::kMouseEventCode);
-    EXPECT_EQ(screen::keyWaiting(), 0);  // the notice of Play took it
-
-    startup.isMpuPresent = false;
-    platform::scriptKeys("pz");
-    dispatchEvent(screen::readKey());  // the P key of the status window
-    EXPECT_TRUE(isKeyLeft('z'));
+    EXPECT_EQ(platform::bellCount(), bells + 1);
 }
 
 TEST_F(CommandLoop, QuitCancelledLeavesEverythingAsItWas) {
