@@ -184,18 +184,22 @@ void saveAsCommand() {
     screen::updateStatusAndRedraw(screen::kStatusFileName);
 }
 
+bool loadSongFile(const std::string& name) {
+    const std::string file = workFileToRead(name);
+    if (!platform::isRegularFile(file)) {
+        reportError("Cannot open file", file);
+        forgetCurrentFileName();
+        return false;
+    }
+    screen::showPleaseWait();
+    return loadWorkFile(file);
+}
+
 void loadCommand() {
     if (!confirmDiscardingChanges()) return;
     std::string chosen;
     if (screen::selectFile(chosen, kWorkFilePattern) == 0) return;
-    const std::string name = workFileToRead(chosen);
-    if (!platform::isRegularFile(name)) {
-        reportError("Cannot open file", name);
-        forgetCurrentFileName();
-    } else {
-        screen::showPleaseWait();
-        loadWorkFile(name);
-    }
+    loadSongFile(chosen);
     redrawEverything();
 }
 

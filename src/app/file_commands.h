@@ -38,6 +38,11 @@ std::optional<std::string> askFileNameToWrite(const std::string& prefillFrom);
 // beside it when only that exists.
 std::string workFileToRead(const std::string& name);
 
+// Loads a work file by a typed, chosen or command-line name (through
+// workFileToRead): anything but a regular file is refused with "Cannot open
+// file" and the name is forgotten. True when a song was loaded.
+bool loadSongFile(const std::string& name);
+
 // Saves under the current name, asking for one when there is none; an existing
 // file is replaced only when the user agrees. True only when a file was written.
 bool saveSong();

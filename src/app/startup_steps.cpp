@@ -6,6 +6,7 @@
 #include "app/command_loop.h"
 #include "app/command_table.h"
 #include "app/error_window.h"
+#include "app/file_commands.h"
 #include "app/interaction_hooks.h"
 #include "app/options.h"
 #include "app/realtime_commands.h"
@@ -250,7 +251,7 @@ std::optional<int> openTheTrackView() {
 
 std::optional<int> loadTheNamedWorkFile() {
     if (startup.workFileName.empty()) return std::nullopt;
-    loadWorkFile(withWorkFileExtension(startup.workFileName));
+    loadSongFile(startup.workFileName);
     views::refreshActiveView();
     screen::updateStatus(screen::kStatusAll);
     views::updatePositionWindow(true);

@@ -193,6 +193,17 @@ TEST_F(FileCommands, MergeFillsTheClipboardAndClearsUndo) {
     EXPECT_EQ(currentFileName(), at("mine.WRK"));
 }
 
+TEST_F(FileCommands, LoadReadsASavedSongByItsLowerCaseName) {
+    someSongChange();
+    const auto bytes = workfile::songBytes();
+    test::writeFileText(at("take.wrk"), std::string(bytes.begin(), bytes.end()));
+    store::clearTrackTable();
+    EXPECT_TRUE(loadSongFile(at("take")));
+    EXPECT_EQ(currentFileName(), at("take.wrk"));
+    EXPECT_EQ(store::trackTable.tracks[0].events.count, 1u);
+    EXPECT_FALSE(isWorkChanged());
+}
+
 TEST_F(FileCommands, LoadFindsTheLowerCaseExtension) {
     test::writeFileText(at("tune.wrk"), "x");
     EXPECT_EQ(workFileToRead(at("tune")), at("tune.wrk"));
@@ -204,6 +215,12 @@ TEST_F(FileCommands, LoadFindsTheLowerCaseExtension) {
 TEST_F(FileCommands, OnlyRegularFilesAreRead) {
     test::writeFileText(at("plain.WRK"), "x");
     ASSERT_EQ(::mkfifo(at("pipe.WRK").c_str(), 0600), 0);
+    songFiles.currentFileName = at("old.WRK");
+    EXPECT_FALSE(loadSongFile(at("pipe")));  // would block for ever if it were opened
+    ASSERT_EQ(test::capturedMessages().size(), 1u);
+    EXPECT_EQ(test::capturedMessages()[0].main, "Cannot open file");
+    EXPECT_EQ(test::capturedMessages()[0].detail, at("pipe.WRK"));
+    EXPECT_EQ(currentFileName(), "");
     EXPECT_TRUE(platform::isRegularFile(at("plain.WRK")));
     EXPECT_FALSE(platform::isRegularFile(at("pipe.WRK")));
     EXPECT_FALSE(platform::isRegularFile(dir_.path().string()));
