@@ -63,6 +63,15 @@ class EndToEnd : public test::StateTest {
             at = screen.find('\n', at) + 1;
         return screen.substr(at, screen.find('\n', at) - at);
     }
+    // The status window's transport letter: "P" while playing.
+    std::string transportMark() { return tmux.cellAt(21, 47); }
+    bool waitForTransport(const std::string& mark) {
+        for (int waited = 0; waited < 5000; waited += 25) {
+            if (transportMark() == mark) return true;
+            std::this_thread::sleep_for(std::chrono::milliseconds(25));
+        }
+        return false;
+    }
     // Terminal modes the program changes, back as a shell has them.
     void expectTerminalGivenBack() {
         ASSERT_TRUE(tmux.waitFor("EXIT=0"));
@@ -171,7 +180,7 @@ TEST_F(EndToEnd, TrackViewEditsThenQuitWithoutSaving) {
     // With option B plain Space selects (and does not play); "/" solos track 2.
     tmux.send("Space");
     ASSERT_TRUE(tmux.waitFor("\u25ba  2 Drums")) << tmux.screen();
-    EXPECT_EQ(tmux.screen().find("not yet implemented"), std::string::npos);
+    EXPECT_EQ(transportMark(), " ");
     tmux.type("/");
     ASSERT_TRUE(tmux.waitFor("  1 Piano           --------------- mute")) << tmux.screen();
     EXPECT_NE(trackRow(1).find("Drums           --------------- PLAY YES   +13"), std::string::npos)
@@ -197,6 +206,27 @@ TEST_F(EndToEnd, TrackViewEditsThenQuitWithoutSaving) {
     for (const auto& entry : fs::directory_iterator(dir.path()))
         files.push_back(entry.path().filename().string());
     EXPECT_EQ(files, std::vector<std::string>{"start.WRK"});
+}
+
+// Without option B a plain Space is Play (and stops again); Shift-Space would select.
+TEST_F(EndToEnd, SpaceStartsAndStopsPlaybackWithoutOptionB) {
+    writeStartSong();
+    ASSERT_TRUE(startProgram({"start"}, kVirtualInterface));
+    ASSERT_TRUE(tmux.waitFor("Piano"));
+    ASSERT_EQ(transportMark(), " ");
+    tmux.send("Right Right Right Right Enter");  // track 1 loops, so the song plays on
+    ASSERT_TRUE(tmux.waitFor("PLAY YES")) << tmux.screen();
+    tmux.send("Space");
+    EXPECT_TRUE(waitForTransport("P")) << tmux.screen();
+    EXPECT_EQ(tmux.screen().find("\u25ba  1 Piano"), std::string::npos);  // not selected
+    tmux.send("Space");
+    EXPECT_TRUE(waitForTransport(" ")) << tmux.screen();
+    tmux.send("M-f");
+    ASSERT_TRUE(tmux.waitFor("Quit"));
+    tmux.send("q");
+    ASSERT_TRUE(tmux.waitFor("Save it now?"));
+    tmux.send("n");
+    expectTerminalGivenBack();
 }
 
 TEST_F(EndToEnd, TermSignalWithAChangedSongLeavesTheAutoSave) {

@@ -78,6 +78,23 @@ class TmuxSession {
         }
         return false;
     }
+    // The character (as UTF-8) shown at a screen row and column.
+    std::string cellAt(int row, int column) {
+        const std::string text = screen();
+        std::size_t at = 0;
+        for (int r = 0; r < row && at != std::string::npos; ++r) at = text.find('\n', at) + 1;
+        if (at == std::string::npos) return {};
+        // Columns count characters; frame and arrow characters take several bytes.
+        for (int c = 0; at < text.size() && text[at] != '\n'; ++c) {
+            std::size_t length = 1;
+            while (at + length < text.size() &&
+                   (static_cast<unsigned char>(text[at + length]) & 0xC0) == 0x80)
+                ++length;
+            if (c == column) return text.substr(at, length);
+            at += length;
+        }
+        return " ";  // capture leaves out trailing blanks
+    }
     // The program's process id (a child of the pane's shell), or -1.
     int programPid() {
         const std::string shell = commandOutput(base() + " display -p -t t '#{pane_pid}'");
