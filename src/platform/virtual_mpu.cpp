@@ -29,23 +29,25 @@ struct OutByte {
     std::uint8_t arg;  // the command of an ACK, the requester of a request
 };
 
-// The host-bound FIFO: a fixed ring, so a tick never allocates. Besides its two ends it can
-// insert behind the head byte (acknowledges) and drop the queued requests.
+// The host-bound FIFO: a ring over fixed storage, so a tick never allocates and a reset
+// costs nothing. Besides its two ends it can insert behind the head byte (acknowledges) and
+// drop the queued requests. Only the one instance in the core state uses the storage.
+std::array<OutByte, kOutputLimit> outputSlots;
+
 class OutputFifo {
   public:
-    OutputFifo() : slots_(kOutputLimit) {}
     bool empty() const { return count_ == 0; }
     std::size_t size() const { return count_; }
-    const OutByte& at(std::size_t i) const { return slots_[(head_ + i) % slots_.size()]; }
+    const OutByte& at(std::size_t i) const { return outputSlots[(head_ + i) % kOutputLimit]; }
     void pushBack(OutByte o) { insertAt(count_, o); }
     OutByte popFront() {
-        OutByte o = slots_[head_];
-        head_ = (head_ + 1) % slots_.size();
+        OutByte o = outputSlots[head_];
+        head_ = (head_ + 1) % kOutputLimit;
         --count_;
         return o;
     }
     void insertAt(std::size_t index, OutByte o) {
-        if (count_ == slots_.size()) return;  // callers keep within the limit; never overrun
+        if (count_ == kOutputLimit) return;  // callers keep within the limit; never overrun
         for (std::size_t k = count_; k > index; --k) slot(k) = slot(k - 1);
         slot(index) = o;
         ++count_;
@@ -58,8 +60,7 @@ class OutputFifo {
     }
 
   private:
-    OutByte& slot(std::size_t i) { return slots_[(head_ + i) % slots_.size()]; }
-    std::vector<OutByte> slots_;
+    OutByte& slot(std::size_t i) { return outputSlots[(head_ + i) % kOutputLimit]; }
     std::size_t head_ = 0;
     std::size_t count_ = 0;
 };
@@ -768,10 +769,17 @@ void otherCommand(std::uint8_t c) {
     }
 }
 
+// The byte buffers keep their capacity: a reset (command 0xFF) allocates nothing.
 void resetCore() {
+    std::vector<std::uint8_t> piece = std::move(core.holdPiece);
+    std::vector<std::uint8_t> exclusive = std::move(core.inExclusive);
     core = {};
-    core.holdPiece.reserve(kPacedPiece);
-    core.inExclusive.reserve(kExclusiveLimit + 1);
+    piece.clear();
+    exclusive.clear();
+    piece.reserve(kPacedPiece);
+    exclusive.reserve(kExclusiveLimit + 1);
+    core.holdPiece = std::move(piece);
+    core.inExclusive = std::move(exclusive);
 }
 
 void writeCommandLocked(std::uint8_t c) {
