@@ -4,7 +4,9 @@
 
 #include <csignal>
 #include <filesystem>
+#include <set>
 #include <span>
+#include <sstream>
 #include <string>
 #include <thread>
 
@@ -34,10 +36,10 @@ class EndToEnd : public test::StateTest {
         ASSERT_TRUE(fs::exists(program_)) << "trambelo is not built in " << TRAM_BINARY_DIR;
     }
     // Two named tracks, the first one playing, written by the project's writer.
-    void writeStartSong() {
+    void writeStartSong(bool isFirstLooped = false) {
         ASSERT_TRUE(store::setTrackName(0, "Piano"));
         ASSERT_TRUE(store::setTrackName(1, "Bass"));
-        store::trackTable.tracks[0].flags = 0;
+        store::trackTable.tracks[0].flags = isFirstLooped ? store::kTrackLoop : 0;
         store::Event* e = store::allocateEventList(store::trackTable.tracks[0].events, 3);
         ASSERT_NE(e, nullptr);
         for (int i = 0; i < 3; ++i) {
@@ -229,12 +231,50 @@ TEST_F(EndToEnd, SpaceStartsAndStopsPlaybackWithoutOptionB) {
     expectTerminalGivenBack();
 }
 
+// Notes sounding when the log ends (each a channel and key), and the channels
+// that got All Notes Off. Log lines: microseconds, tick, then the bytes in hex.
+struct HeldNotes {
+    std::set<std::pair<int, int>> sounding;
+    std::set<int> allNotesOff;
+    int noteOns = 0;
+};
+HeldNotes heldNotesIn(const std::string& log) {
+    HeldNotes held;
+    std::istringstream lines(log);
+    std::string line;
+    while (std::getline(lines, line)) {
+        std::istringstream words(line);
+        std::string micros, tick;
+        std::vector<int> bytes;
+        std::string word;
+        words >> micros >> tick;
+        while (words >> word) bytes.push_back(std::stoi(word, nullptr, 16));
+        if (bytes.size() < 3) continue;
+        const int kind = bytes[0] & 0xF0, channel = bytes[0] & 0x0F;
+        if (kind == 0x90 && bytes[2] > 0) {
+            held.sounding.insert({channel, bytes[1]});
+            ++held.noteOns;
+        } else if (kind == 0x80 || kind == 0x90) {
+            held.sounding.erase({channel, bytes[1]});
+        } else if (kind == 0xB0 && bytes[1] == 0x7B) {
+            held.allNotesOff.insert(channel);
+        }
+    }
+    return held;
+}
+
 TEST_F(EndToEnd, TermSignalWithAChangedSongLeavesTheAutoSave) {
-    writeStartSong();
-    ASSERT_TRUE(startProgram({"-b", "start.WRK"}, kVirtualInterface));
+    writeStartSong(true);
+    const fs::path log = dir / "midi.log";
+    ASSERT_TRUE(
+        startProgram({"-b", "start.WRK"}, {"TRAM_MPU=virtual", "TRAM_MIDI_OUT=log:" + log.string(),
+                                           "TRAM_MIDI_IN=none", "TERM=xterm"}));
     ASSERT_TRUE(tmux.waitFor("Bass"));
     tmux.send("Down Right Right Right Enter");  // track 2 starts playing
     ASSERT_TRUE(tmux.waitFor("Bass            --------------- PLAY"));
+    tmux.send("F4");  // and the song plays on, track 1 looping
+    ASSERT_TRUE(waitForTransport("P")) << tmux.screen();
+    std::this_thread::sleep_for(std::chrono::milliseconds(700));
     const int pid = tmux.programPid();
     ASSERT_GT(pid, 0);
     ASSERT_EQ(::kill(pid, SIGTERM), 0);
@@ -242,6 +282,12 @@ TEST_F(EndToEnd, TermSignalWithAChangedSongLeavesTheAutoSave) {
     EXPECT_TRUE(tmux.waitFor("saved in AUTOSAVE.WRK"));
     expectTerminalGivenBack();
     EXPECT_EQ(test::readFileText(dir / "start.WRK"), startBytes_);
+
+    // Every note that sounded was released, and every channel got All Notes Off.
+    const HeldNotes held = heldNotesIn(test::readFileText(log));
+    EXPECT_GT(held.noteOns, 0);
+    EXPECT_TRUE(held.sounding.empty());
+    EXPECT_EQ(held.allNotesOff.size(), 16u);
 
     // The auto-save holds the changed song.
     const std::string saved = test::readFileText(dir / "AUTOSAVE.WRK");
