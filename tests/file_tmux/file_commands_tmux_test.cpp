@@ -245,7 +245,7 @@ TEST_F(FileCommandsInTmux, TimeFormatSwitchesToSmpte25AndBack) {
     ASSERT_TRUE(s.waitFor("1:01:000\xe2\x97\x84Now"));
 }
 
-TEST_F(FileCommandsInTmux, MergeExtractAndReload) {
+TEST_F(FileCommandsInTmux, MergeExtractSaveUnderANewNameAndReload) {
     // A second song with events on tracks 2 and 5, written byte by byte.
     tram::test::FileBytes other;
     tram::test::FileBytes track2;
@@ -287,6 +287,26 @@ TEST_F(FileCommandsInTmux, MergeExtractAndReload) {
     s.key("Enter");
     ASSERT_TRUE(s.waitFor("Main\xe2\x96\xba    3"));
     ASSERT_TRUE(s.waitFor("part"));
+    // Saved under a new name, a new song, and that file loaded again.
+    menu(s, "M-f", "a");
+    ASSERT_TRUE(s.waitFor("File Name"));
+    s.key("C-u");
+    s.text("again");
+    s.key("Enter");
+    ASSERT_TRUE(s.waitFor("again"));
+    ASSERT_TRUE(waitUntil([&] { return fs::exists(dir_ / "again.WRK"); }));
+    menu(s, "M-f", "n");
+    ASSERT_TRUE(s.waitFor("Main\xe2\x96\xba    0"));
+    ASSERT_TRUE(s.waitFor("<NoName>"));
+    menu(s, "M-f", "l");
+    ASSERT_TRUE(s.waitFor("*.WRK"));
+    s.text("a");  // again.WRK
+    s.key("Enter");
+    ASSERT_TRUE(s.waitFor("Main\xe2\x96\xba    3"));
+    ASSERT_TRUE(s.waitFor("again"));
+    const std::string again = dump(dir_ / "again.WRK");
+    EXPECT_TRUE(hasLine(again, "\n2 0 90 60 100 120\n2 480 90 62 100 120\n5 240 b0 7 90 0"))
+        << again;
     menu(s, "M-f", "q");
     ASSERT_TRUE(s.waitForGone(kStarted));
 }
