@@ -1,0 +1,212 @@
+// A song played through the engine into a real synthesizer: a JACK server of its own name on
+// the dummy driver, fluidsynth as a JACK client with a General MIDI sound font, the JACK
+// backend connected to its MIDI input and jack_rec recording its audio. The recording must
+// hold sound from the first note to the end of the last. It fails, never skips, when a
+// program cannot be started.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <csignal>
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include "midi/mpu_driver.h"
+#include "midi/mpu_port.h"
+#include "midi/play_fixture.h"
+#include "midi/playback.h"
+#include "platform/midi_backend.h"
+#include "platform/midi_system.h"
+#include "support/test_state.h"
+
+extern char** environ;
+
+namespace tram::midi {
+namespace {
+
+constexpr int kRate = 48000;
+constexpr const char* kSoundFont = "/usr/share/sounds/sf2/TimGM6mb.sf2";
+constexpr double kSongSeconds = 2.9;  // the last note ends at tick 580, 5 ms a tick
+constexpr int kRecordSeconds = 6;
+
+pid_t spawn(const std::vector<std::string>& args, const std::string& output) {
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 1, output.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
+                                     0600);
+    posix_spawn_file_actions_adddup2(&actions, 1, 2);
+    posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+    std::vector<char*> argv;
+    for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+    argv.push_back(nullptr);
+    pid_t pid = -1;
+    if (posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), environ) != 0) pid = -1;
+    posix_spawn_file_actions_destroy(&actions);
+    return pid;
+}
+
+void stop(pid_t pid) {
+    if (pid <= 0) return;
+    kill(pid, SIGTERM);
+    for (int i = 0; i < 100; ++i) {
+        if (waitpid(pid, nullptr, WNOHANG) == pid) return;
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    kill(pid, SIGKILL);
+    waitpid(pid, nullptr, 0);
+}
+
+bool waitForPort(const std::string& port) {
+    for (int i = 0; i < 200; ++i) {
+        if (platform::openMidiBackend({platform::BackendKind::Jack, port}, nullptr, true))
+            return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    return false;
+}
+
+std::string readText(const std::string& path) {
+    std::ifstream in(path);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+// The 16-bit samples of a PCM WAV file, channels interleaved; empty when it is none.
+std::vector<std::int16_t> wavSamples(const std::string& path, int& channels) {
+    std::ifstream in(path, std::ios::binary);
+    std::vector<char> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    std::vector<std::int16_t> samples;
+    if (bytes.size() < 12 || std::memcmp(bytes.data(), "RIFF", 4) != 0) return samples;
+    std::size_t at = 12;
+    int bits = 0;
+    while (at + 8 <= bytes.size()) {
+        std::uint32_t size = 0;
+        std::memcpy(&size, &bytes[at + 4], 4);
+        const char* id = &bytes[at];
+        if (std::memcmp(id, "fmt ", 4) == 0 && at + 8 + 16 <= bytes.size()) {
+            std::uint16_t c = 0, b = 0;
+            std::memcpy(&c, &bytes[at + 10], 2);
+            std::memcpy(&b, &bytes[at + 22], 2);
+            channels = c;
+            bits = b;
+        } else if (std::memcmp(id, "data", 4) == 0 && bits == 16) {
+            std::size_t n = std::min<std::size_t>(size, bytes.size() - at - 8) / 2;
+            samples.resize(n);
+            std::memcpy(samples.data(), &bytes[at + 8], n * 2);
+            return samples;
+        }
+        at += 8 + size + (size & 1);
+    }
+    return samples;
+}
+
+class SynthPlay : public tram::test::StateTest {
+  protected:
+    void SetUp() override {
+        StateTest::SetUp();
+        server = "tram_synth_" + std::to_string(getpid());
+        setenv("JACK_DEFAULT_SERVER", server.c_str(), 1);
+        setenv("JACK_NO_AUDIO_RESERVATION", "1", 1);
+        setenv("JACK_NO_START_SERVER", "1", 1);
+    }
+    void TearDown() override {
+        if (isPlaying()) stopPlayback(false);
+        mpuRemove();
+        platform::stopMidiSystem();
+        stop(recorder);
+        stop(synth);
+        stop(jackd);
+        unsetenv("TRAM_MIDI_OUT");
+        unsetenv("TRAM_MIDI_IN");
+        for (const std::string& f : {jackdLog, synthLog, recorderLog, wav}) std::remove(f.c_str());
+        StateTest::TearDown();
+    }
+    std::string temp(const char* name) {
+        return testing::TempDir() + name + std::to_string(getpid());
+    }
+
+    std::string server;
+    std::string jackdLog = temp("jackd_synth_");
+    std::string synthLog = temp("fluidsynth_");
+    std::string recorderLog = temp("jack_rec_");
+    std::string wav = temp("synth_play_") + ".wav";
+    pid_t jackd = -1;
+    pid_t synth = -1;
+    pid_t recorder = -1;
+};
+
+TEST_F(SynthPlay, RecordedAudioSoundsForTheWholeSong) {
+    ASSERT_TRUE(std::filesystem::exists(kSoundFont)) << kSoundFont;
+    jackd = spawn({"jackd", "-n", server, "-d", "dummy", "-r", std::to_string(kRate), "-p", "256"},
+                  jackdLog);
+    ASSERT_GT(jackd, 0);
+    ASSERT_TRUE(waitForPort("")) << "no JACK server:\n" << readText(jackdLog);
+    const std::string synthName = "fs_" + std::to_string(getpid());
+    synth = spawn({"fluidsynth", "-a", "jack", "-m", "jack", "-i", "-s", "-g", "1.0", "-o",
+                   "audio.jack.id=" + synthName, "-o", "midi.jack.id=" + synthName, "-o",
+                   "audio.jack.autoconnect=0", kSoundFont},
+                  synthLog);
+    ASSERT_GT(synth, 0);
+    ASSERT_TRUE(waitForPort(synthName + ":midi_00")) << readText(synthLog);
+    recorder = spawn({"jack_rec", "-f", wav, "-d", std::to_string(kRecordSeconds), "-b", "16",
+                      synthName + ":left", synthName + ":right"},
+                     recorderLog);
+    ASSERT_GT(recorder, 0);
+
+    setenv("TRAM_MIDI_OUT", ("jack:" + synthName + ":midi_00").c_str(), 1);
+    setenv("TRAM_MIDI_IN", "none", 1);
+    const std::string where = platform::startMidiSystem();
+    ASSERT_NE(where.find("JACK"), std::string::npos) << where;
+    useMpuPort(virtualMpuPort());
+    ASSERT_TRUE(mpuInstall(2, 0x330));
+    ASSERT_TRUE(mpuReinit());
+    // A piano phrase: five notes 120 ticks apart, 100 ticks long, at tempo 100 (5 ms ticks).
+    test::setTrack(0, {{0, 0xC0, 0, 0},
+                       {0, 0x90, 60, 110, 100},
+                       {120, 0x90, 64, 110, 100},
+                       {240, 0x90, 67, 110, 100},
+                       {360, 0x90, 72, 110, 100},
+                       {480, 0x90, 67, 110, 100}});
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    ASSERT_TRUE(startPlayback(false));
+    for (int i = 0; i < 1000 && !allEnded(); ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    ASSERT_TRUE(allEnded());
+    playbackIdle();
+    EXPECT_FALSE(isPlaying());
+    for (int i = 0; i < 500 && waitpid(recorder, nullptr, WNOHANG) != recorder; ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    recorder = -1;
+
+    int channels = 0;
+    std::vector<std::int16_t> samples = wavSamples(wav, channels);
+    ASSERT_FALSE(samples.empty()) << readText(recorderLog);
+    ASSERT_GT(channels, 0);
+    // Audible: above about -40 dB of full scale.
+    constexpr int kAudible = 330;
+    std::size_t first = samples.size(), last = 0;
+    for (std::size_t i = 0; i < samples.size(); ++i) {
+        if (std::abs(samples[i]) < kAudible) continue;
+        first = std::min(first, i);
+        last = i;
+    }
+    ASSERT_LT(first, samples.size()) << "the recording is silent";
+    const double sounding = static_cast<double>(last - first) / channels / kRate;
+    EXPECT_GE(sounding, kSongSeconds - 0.1);
+    EXPECT_LE(sounding, kSongSeconds + 2.5) << "sound long past the end of the song";
+}
+
+}  // namespace
+}  // namespace tram::midi
