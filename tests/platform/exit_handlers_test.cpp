@@ -10,9 +10,15 @@ namespace tram {
 namespace {
 
 std::vector<int> order;
-void first() { order.push_back(1); }
-void second() { order.push_back(2); }
-void third() { order.push_back(3); }
+void first() {
+    order.push_back(1);
+}
+void second() {
+    order.push_back(2);
+}
+void third() {
+    order.push_back(3);
+}
 
 class ExitHandlers : public test::StateTest {};
 
