@@ -22,6 +22,7 @@
 #include "platform/exit_handlers.h"
 #include "platform/input_source.h"
 #include "platform/midi_system.h"
+#include "platform/state_reset.h"
 #include "platform/term_input.h"
 #include "platform/term_session.h"
 #include "screen/colour_roles.h"
@@ -48,6 +49,16 @@
 namespace tram::app {
 
 namespace {
+
+struct StartupStepsState {
+    std::string midiLine;  // where MIDI goes, told on the message line once start-up is done
+};
+StartupStepsState steps;
+
+void resetStartupSteps() {
+    steps = {};
+}
+TRAM_REGISTER_RESET(100, resetStartupSteps);
 
 constexpr std::uint32_t kHeapMinimumParagraphs = 250;
 constexpr std::uint32_t kHeapMaximumParagraphs = 0xFFFF;
@@ -147,7 +158,7 @@ std::optional<int> makeTheErrorWindow() {
 }
 
 std::optional<int> initialiseTheDriver() {
-    platform::startMidiSystem();
+    steps.midiLine = platform::startMidiSystem();
     midi::useMpuPort(midi::systemMpuPort());
     midi::mpuInstall(settingsFile.config.mpuIrq & 7, settingsFile.config.mpuPort);
     return std::nullopt;
@@ -245,6 +256,7 @@ std::optional<int> openTheTrackView() {
     if (views::viewFramework.views[views::kTrackView] == nullptr) views::resetTrackView();
     views::setViewHooks({isPlaying, isRecording, markWorkChanged, viewSwitched});
     if (!views::openActiveView()) fatalError("Not enough memory");
+    if (!steps.midiLine.empty()) screen::showMessage("%s", steps.midiLine.c_str());
     updateEnables();
     return std::nullopt;
 }
