@@ -149,6 +149,7 @@ bool isAtTopLevelWait() {
 }
 
 void commandIdle() {
+    if (commandLoop.idleObserver != nullptr) commandLoop.idleObserver();
     realtimeIdle();
     if (time::takeStatusRefresh())
         screen::updateStatus(screen::kStatusTempo | screen::kStatusMeter | screen::kStatusKey);

@@ -20,6 +20,9 @@ struct CommandLoopState {
     bool isInViewRun = false;   // the active view's key loop is running
     int viewBaseMaskDepth = 0;  // event-mask depth when that loop was entered
     std::string closingNotice;  // said on the way out, after the terminal is back
+    // Runs first in every idle moment: the scenario harness takes its screen
+    // pictures there. None in the program.
+    void (*idleObserver)() = nullptr;
 };
 
 extern CommandLoopState commandLoop;
