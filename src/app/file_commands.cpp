@@ -106,7 +106,9 @@ FileNameFields fileNameDefaults(const std::string& currentFile, const std::strin
     if (!currentFile.empty()) {
         fs::path file(currentFile);
         if (file.is_relative() && !currentDir.empty()) file = fs::path(currentDir) / file;
+        // A name longer than its field would come back cut, naming another file.
         fields.name = file.stem().string();
+        if (fields.name.size() > static_cast<std::size_t>(kFileNameColumns)) fields.name.clear();
         directory = file.parent_path().string();
     }
     if (directory.size() > static_cast<std::size_t>(kFilePathColumns)) {

@@ -23,8 +23,9 @@ struct FileNameFields {
 };
 
 // The dialog's first values: the current file's name and directory, or an
-// empty name and the current directory. A directory longer than the Path field
-// is never shown cut: the field stays empty and names are relative to it.
+// empty name and the current directory. Neither is ever shown cut: a name
+// longer than the Name field leaves it empty, and a directory longer than the
+// Path field leaves that empty, names then being relative to it.
 FileNameFields fileNameDefaults(const std::string& currentFile, const std::string& currentDir);
 // The file the accepted fields name (path, "/", name and ".WRK"), or nothing
 // when they must be refused with the spaces message: an empty name, a space in

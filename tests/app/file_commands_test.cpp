@@ -87,6 +87,9 @@ TEST_F(FileCommands, DefaultsComeFromTheCurrentFileAndNeverShowACutPath) {
     const FileNameFields unnamed = fileNameDefaults("", "/home/me");
     EXPECT_EQ(unnamed.name, "");
     EXPECT_EQ(unnamed.path, "/home/me");
+    const FileNameFields longName = fileNameDefaults("/music/a_long_take.WRK", "/home");
+    EXPECT_EQ(longName.name, "");
+    EXPECT_EQ(longName.path, "/music");
     const std::string deep = "/" + std::string(70, 'd');
     const FileNameFields tooLong = fileNameDefaults("", deep);
     EXPECT_EQ(tooLong.path, "");
