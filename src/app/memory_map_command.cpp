@@ -3,9 +3,11 @@
 #include <cstdlib>
 
 #include "platform/key_codes.h"
+#include "screen/colour_roles.h"
 #include "screen/events.h"
 #include "screen/message.h"
 #include "screen/screen_output.h"
+#include "screen/sound.h"
 #include "screen/window.h"
 #include "store/heapmem.h"
 #include "store/memory_map.h"
@@ -19,13 +21,53 @@ using platform::KeyCode;
 constexpr std::string_view kMoreLine = "-- PgDn/Space: next page, PgUp: previous, Esc: done --";
 constexpr std::string_view kEndLine = "End. Press a key to continue....";
 
+// "Password:" in a small box; each typed character shows as "*", so the
+// password never stands on the screen. Nothing when cancelled.
+std::optional<std::string> readMaskedPassword() {
+    constexpr std::string_view kLabel = "Password:";
+    constexpr int kColumns = static_cast<int>(kLabel.size()) + kPasswordWidth + 6;
+    screen::Window* w =
+        screen::createWindow(5, kColumns, 10, (screen::screenOutput.columns - kColumns) / 2);
+    if (w == nullptr) return std::nullopt;
+    const screen::RoleColours colours = screen::roleColours(screen::ColourUse::DialogBoxes);
+    screen::setWindowColours(w, colours.normal, colours.background);
+    w->flags =
+        static_cast<std::uint8_t>((w->flags & ~screen::kWindowScroll) | screen::kWindowNoCursor);
+    screen::pushEventMask();
+    screen::setEventMask(screen::kEventKey);
+    std::string typed;
+    std::optional<std::string> answer;
+    for (;;) {
+        screen::clearWindow(w);
+        screen::frameWindow(w, 'd', 0);
+        screen::printAt(w, 2, 2, "%.*s %s", static_cast<int>(kLabel.size()), kLabel.data(),
+                        std::string(typed.size(), '*').c_str());
+        screen::refreshWindow(w);
+        const int key = screen::waitEvent();
+        if (key == KeyCode::Return) {
+            answer = typed;
+            break;
+        }
+        if (key == KeyCode::Escape || key == KeyCode::Quit) break;
+        if (key == KeyCode::Backspace) {
+            if (!typed.empty()) typed.pop_back();
+        } else if (key >= 32 && key < 127 && static_cast<int>(typed.size()) < kPasswordWidth) {
+            typed.push_back(static_cast<char>(key));
+        } else {
+            screen::beep();
+        }
+    }
+    screen::popEventMask();
+    screen::destroyWindow(w);
+    screen::redrawScreen();
+    return answer;
+}
+
 bool askPassword() {
     const std::optional<std::string> wanted = configuredMemoryMapPassword();
     if (!wanted) return false;
-    std::string answer;
-    if (screen::promptText(answer, "Password:", 0, kPasswordWidth) != screen::kDialogAccepted)
-        return false;
-    return answer == *wanted;
+    const std::optional<std::string> answer = readMaskedPassword();
+    return answer && *answer == *wanted;
 }
 
 void drawPage(screen::Window* w, const std::vector<std::string>& lines, std::size_t first,

@@ -1,7 +1,7 @@
 // Alt-D: the heap's consistency check, then, behind a question and the
-// configured password, the memory map in a full-screen window, a page at a
-// time. Without a configured password the map is not offered at all: a
-// password built into the program would guard nothing.
+// configured password (typed characters show as "*"), the memory map in a
+// full-screen window, a page at a time. Without a configured password the map is not offered at
+// all: a password built into the program would guard nothing.
 #pragma once
 #include <optional>
 #include <string>

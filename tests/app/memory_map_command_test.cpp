@@ -17,12 +17,19 @@ namespace keys = platform::key_codes;
 
 struct Seen {
     bool isMapShown = false;
+    bool isPasswordShown = false;  // the typed text stood on the screen
+    bool isMaskShown = false;
 };
 Seen seen;
 
 // Looks at the screen whenever the program waits with nothing to read.
 void lookAtScreen() {
     if (test::screenRowText(0).rfind("Memory Control Block Map", 0) == 0) seen.isMapShown = true;
+    for (int row = 0; row < 25; ++row) {
+        if (test::screenRowText(row).find("abc") != std::string::npos) seen.isPasswordShown = true;
+        if (test::screenRowText(row).find("Password: ***") != std::string::npos)
+            seen.isMaskShown = true;
+    }
 }
 
 class MemoryMap : public test::ScreenTest {
@@ -62,11 +69,18 @@ TEST_F(MemoryMap, WithoutAConfiguredPasswordTheMapIsNotOffered) {
 TEST_F(MemoryMap, TheRightPasswordShowsTheMapInAWindow) {
     ::setenv(kMemoryMapPasswordVariable, "abcdef", 1);
     platform::scriptKeys("Y");
-    platform::scriptKeys("abcdef\r");
+    platform::scriptIdle(30);  // the question's button flashes meanwhile
+    platform::scriptKeys("abc");
+    platform::scriptIdle(1);
+    platform::scriptKeys("x");
+    platform::scriptKey(keys::Backspace);
+    platform::scriptKeys("def\r");
     platform::scriptIdle(30);
     platform::scriptKey(keys::Escape);
     platform::scriptKeys("z");
     memoryMapCommand();
+    EXPECT_TRUE(seen.isMaskShown);
+    EXPECT_FALSE(seen.isPasswordShown);
     EXPECT_TRUE(seen.isMapShown);
     EXPECT_TRUE(isLeft('z'));
     EXPECT_NE(test::screenRowText(0).rfind("Memory Control Block Map", 0), 0u);  // gone again
