@@ -301,5 +301,25 @@ TEST_F(EndToEnd, TermSignalWithAChangedSongLeavesTheAutoSave) {
     EXPECT_EQ(store::trackTable.tracks[0].events.count, 3);
 }
 
+// A signal while a question is open ends that question and leaves the same way.
+TEST_F(EndToEnd, HangUpDuringAQuestionStillSavesAndRestores) {
+    writeStartSong();
+    ASSERT_TRUE(startProgram({"-b", "start"}, kVirtualInterface));
+    ASSERT_TRUE(tmux.waitFor("Bass"));
+    tmux.send("Down Right Right Right Enter");
+    ASSERT_TRUE(tmux.waitFor("Bass            --------------- PLAY"));
+    tmux.send("M-f");
+    ASSERT_TRUE(tmux.waitFor("Quit"));
+    tmux.send("q");
+    ASSERT_TRUE(tmux.waitFor("Save it now?"));
+    const int pid = tmux.programPid();
+    ASSERT_GT(pid, 0);
+    ASSERT_EQ(::kill(pid, SIGHUP), 0);
+    ASSERT_TRUE(tmux.waitFor("saved in AUTOSAVE.WRK")) << tmux.screen();
+    expectTerminalGivenBack();
+    EXPECT_TRUE(fs::exists(dir / "AUTOSAVE.WRK"));
+    EXPECT_EQ(test::readFileText(dir / "start.WRK"), startBytes_);
+}
+
 }  // namespace
 }  // namespace tram::app
