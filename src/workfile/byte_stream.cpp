@@ -100,6 +100,7 @@ void FileSink::fail() {
 
 bool FileSink::write(const std::uint8_t* bytes, std::size_t n) {
     if (failed_) return false;
+    if (n == 0) return true;  // an empty span may carry no address at all
     errno = 0;
     std::size_t written = std::fwrite(bytes, 1, n, file_);
     position_ += written;
