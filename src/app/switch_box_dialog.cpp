@@ -46,8 +46,9 @@ int switchBoxButton(int buttonKey, int /*currentItem*/) {
 }  // namespace
 
 void switchBoxCommand() {
+    // Beside "Okay" and "Cancel" on their row, "Save" ending at the last column inside the frame.
     static std::array<screen::Button, 2> buttons{{
-        {"Activate", 0, 10, 40, 1},
+        {"Activate", 0, 10, 39, 1},
         {"Save", 0, 10, 51, 1},
     }};
     static constexpr screen::DialogItem kItems[] = {
@@ -79,7 +80,7 @@ void switchBoxCommand() {
          "3\0"
          "4\0"sv,
          screen::kOptionList},
-        {10, 40, "", screen::kButtonRow, 2, 0, buttons},
+        {10, 39, "", screen::kButtonRow, 2, 0, buttons},
     };
     static constexpr screen::DialogBox kDialog{"Switch Controller Ports", 14, 60, kItems};
     Configuration& config = settingsFile.config;

@@ -80,15 +80,14 @@ void runLoop(ListWindow& w, ListKeyHandler handler, ListAfterKey afterKey) {
 }  // namespace
 
 void drawListRow(screen::Window* window, int row, std::string_view text, bool isCursor) {
-    screen::setCursor(window, row, 0);
-    screen::clearToEndOfLine(window);
+    // The row is cleared first, in the row's colours: clearing after the text
+    // would take the last cell of a text as wide as the list.
     if (isCursor) screen::swapWindowColours(window);
     screen::setCursor(window, row, 0);
+    screen::clearToEndOfLine(window);
+    screen::setCursor(window, row, 0);
     screen::writeRaw(window, text);
-    if (isCursor) {
-        screen::clearToEndOfLine(window);
-        screen::swapWindowColours(window);
-    }
+    if (isCursor) screen::swapWindowColours(window);
 }
 
 void resetList(ListWindow& w, int count, int cursor) {
