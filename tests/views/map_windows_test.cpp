@@ -183,6 +183,8 @@ TEST_F(MapWindows, RegionMemorizeNameAndRecall) {
     ASSERT_FALSE(shownRows().empty());
     EXPECT_EQ(shownRows()[1].substr(4, 17), "Num From         ");
     EXPECT_EQ(shownRows()[3].substr(4, 4), " 0\x10 ");
+    // The cursor's row as wide as the list keeps its last dash.
+    EXPECT_EQ(shownRows()[3].substr(34, 36), std::string(35, '-') + "\x1e");
 
     time::setFrom(0);
     time::setThru(0);
