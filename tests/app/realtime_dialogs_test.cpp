@@ -1,0 +1,89 @@
+// The realtime settings dialogs driven by keys on the headless screen: what each stores,
+// the refused SMPTE clock, the auto-shuttle's refusal of a stop time at or before the rewind
+// time, and the count-in read from a file out of range.
+#include "app/realtime_dialogs.h"
+
+#include <gtest/gtest.h>
+
+#include "app/song_files.h"
+#include "midi/mpu_driver.h"
+#include "midi/playback.h"
+#include "platform/headless_input.h"
+#include "platform/key_codes.h"
+#include "store/track_table.h"
+#include "support/headless_screen.h"
+#include "views/view_framework.h"
+#include "workfile/song_settings.h"
+
+namespace tram::app {
+namespace {
+
+namespace keys = platform::key_codes;
+
+class RealtimeDialogs : public test::ScreenTest {
+  protected:
+    void SetUp() override {
+        ScreenTest::SetUp();
+        views::setViewHooks({nullptr, nullptr, markWorkChanged, nullptr});
+    }
+};
+
+TEST_F(RealtimeDialogs, ClockRefusesSmpteAndKeepsTheSource) {
+    platform::scriptKeys("s");
+    platform::scriptKey(keys::Return);
+    clockCommand();
+    EXPECT_TRUE(test::wasReported("Not a valid clock source."));
+    EXPECT_EQ(workfile::songSettings.clockSource, 0);
+    EXPECT_FALSE(isWorkChanged());
+}
+
+TEST_F(RealtimeDialogs, ClockTakesMidi) {
+    platform::scriptKeys("m");
+    platform::scriptKey(keys::Return);
+    clockCommand();
+    EXPECT_EQ(workfile::songSettings.clockSource, 1);
+    EXPECT_EQ(midi::mpuClockSource(), midi::ClockSource::Midi);
+    EXPECT_TRUE(isWorkChanged());
+}
+
+TEST_F(RealtimeDialogs, MetronomeShowsAnOutOfRangeCountInAsOne) {
+    workfile::songSettings.countIn = 40;
+    platform::scriptKey(keys::Return);
+    metronomeCommand();
+    EXPECT_EQ(workfile::songSettings.countIn, 1);
+}
+
+TEST_F(RealtimeDialogs, MidiOutTogglesSearchBack) {
+    platform::scriptKey(keys::AltP);
+    platform::scriptKey(keys::Return);
+    midiOutCommand();
+    EXPECT_EQ(workfile::songSettings.searchBack, 1);
+    EXPECT_EQ(workfile::songSettings.sendSongPosition, 1) << "the others as they were";
+    EXPECT_TRUE(isWorkChanged());
+}
+
+TEST_F(RealtimeDialogs, AutoShuttleRefusesStopAtOrBeforeRewind) {
+    store::trackTable.shuttleFlags = store::kShuttleRewind | store::kShuttleStop;
+    store::trackTable.shuttleRewindTime = 960;
+    store::trackTable.shuttleStopTime = 960;
+    platform::scriptKey(keys::Return);  // refused, and the dialog comes back
+    platform::scriptKey(keys::Escape);
+    autoShuttleCommand();
+    EXPECT_TRUE(test::wasReported("The stop time must come after the rewind time."));
+    EXPECT_FALSE(isWorkChanged());
+}
+
+TEST_F(RealtimeDialogs, AutoShuttleWithRewindPreparesTheStateAtX) {
+    store::trackTable.shuttleRewindTime = 480;
+    store::trackTable.shuttleStopTime = 1920;
+    platform::scriptKeys("r");
+    platform::scriptKey(keys::Return);
+    autoShuttleCommand();
+    EXPECT_EQ(store::trackTable.shuttleFlags, store::kShuttleRewind);
+    EXPECT_TRUE(midi::playback.prepared.isPrepared);
+    EXPECT_EQ(midi::playback.prepared.startTime, 480u);
+    EXPECT_TRUE(isWorkChanged());
+}
+
+}  // namespace
+}  // namespace tram::app
