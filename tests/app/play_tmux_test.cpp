@@ -10,6 +10,8 @@
 #include <thread>
 #include <vector>
 
+#include <sys/stat.h>
+
 #include "app/tmux_session.h"
 #include "store/track_table.h"
 #include "support/temp_dir.h"
@@ -180,10 +182,74 @@ TEST_F(PlayInTmux, LoopingSongPlaysEveryMessageAtItsTickAndStopsAtAllEnd) {
             << l.tick << " " << l.bytes;
 }
 
+// A clock master on MIDI In (a named pipe): Chase mode stands by, plays on its Start and its
+// clocks, stands by again on its Stop, and a key leaves with the internal clock back.
+TEST_F(PlayInTmux, ChaseModeFollowsTheClockMaster) {
+    addEvents(0, {{0, 0x90, 60, 100, 10}, {60, 0x90, 62, 100, 10}, {1000, 0x90, 64, 1, 1}}, 0);
+    store::computeSongEnd();
+    const std::vector<std::uint8_t> bytes = workfile::songBytes();
+    std::ofstream(dir.path() / "chase.WRK", std::ios::binary)
+        .write(reinterpret_cast<const char*>(bytes.data()),
+               static_cast<std::streamsize>(bytes.size()));
+    const fs::path fifo = dir.path() / "midi_in";
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    const fs::path log = dir.path() / "out.log";
+    ASSERT_TRUE(tmux.start(dir.path(), program_.string(), {"chase.WRK"},
+                           {"TRAM_MPU=virtual", "TRAM_MIDI_OUT=log:" + log.string(),
+                            "TRAM_MIDI_IN=raw:" + fifo.string(), "TERM=xterm"}));
+    ASSERT_TRUE(tmux.waitFor("chase", 10000)) << tmux.screen();
+    // Opened after the program, which reads the pipe without waiting for a writer.
+    std::ofstream master(fifo, std::ios::binary);
+    ASSERT_TRUE(master.good());
+    auto sendMaster = [&](std::vector<std::uint8_t> midi) {
+        master.write(reinterpret_cast<const char*>(midi.data()),
+                     static_cast<std::streamsize>(midi.size()));
+        master.flush();
+    };
+    tmux.send("S-F4");
+    ASSERT_TRUE(tmux.waitFor("Change the Source Clock to MIDI?")) << tmux.screen();
+    tmux.send("y");
+    ASSERT_TRUE(tmux.waitFor("CHASE MODE")) << tmux.screen();
+    ASSERT_TRUE(tmux.waitFor(" Standby ")) << tmux.screen();
+    sendMaster({0xFA});
+    ASSERT_TRUE(tmux.waitFor("\u2192PLAYING\u2192")) << tmux.screen();
+    for (int i = 0; i < 13; ++i) {  // 65 ticks, at 125 quarter notes a minute
+        sendMaster({0xF8});
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    sendMaster({0xFC});
+    ASSERT_TRUE(tmux.waitFor(" Standby ")) << tmux.screen();
+    tmux.send("Escape");
+    for (int i = 0; i < 100 && tmux.screen().find("CHASE MODE") != std::string::npos; ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    EXPECT_EQ(tmux.screen().find("CHASE MODE"), std::string::npos) << tmux.screen();
+    // The clock source is internal again: Play starts at once, with no standby.
+    tmux.send("F4");
+    EXPECT_TRUE(waitForTransport('P', 5000)) << tmux.screen();
+    tmux.send("F4");
+    tmux.send("M-f");
+    ASSERT_TRUE(tmux.waitFor("Quit"));
+    tmux.send("q");
+    tmux.send("n");  // the song changed (its clock source was set for chase mode): no saving
+    ASSERT_TRUE(tmux.waitFor("EXIT=", 10000)) << tmux.screen();
+
+    std::vector<std::string> notes;
+    for (const Logged& l : readLog(log)) {
+        if (l.bytes == "FC") break;
+        if (!l.bytes.empty() && l.bytes[0] == '9')
+            notes.push_back(std::to_string(l.tick) + " " + l.bytes);
+    }
+    // Then the note still sounding at the Stop is ended, and Play's own run follows.
+    ASSERT_GE(notes.size(), 3u);
+    notes.resize(3);
+    EXPECT_EQ(notes, (std::vector<std::string>{"0 90 3C 64", "10 90 3C 00", "60 90 3E 64"}));
+}
+
 TEST_F(PlayInTmux, WithoutAnInterfacePlayIsRefused) {
     writeSong();
-    ASSERT_TRUE(tmux.start(dir.path(), program_.string(), {"loops.WRK"},
-                           {"TRAM_MPU=none", "TERM=xterm"}));
+    ASSERT_TRUE(
+        tmux.start(dir.path(), program_.string(), {"loops.WRK"}, {"TRAM_MPU=none", "TERM=xterm"}));
     ASSERT_TRUE(tmux.waitFor("CANNOT FIND AN MPU-401", 10000)) << tmux.screen();
     tmux.send("x");
     ASSERT_TRUE(tmux.waitFor("loops")) << tmux.screen();
