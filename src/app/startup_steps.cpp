@@ -44,6 +44,7 @@
 #include "views/position_window.h"
 #include "views/track_view.h"
 #include "views/view_framework.h"
+#include "workfile/load_status.h"
 #include "workfile/song_settings.h"
 
 namespace tram::app {
@@ -87,6 +88,17 @@ void showNoInterfaceBanner() {
     screen::beep();
     screen::readKey();
     screen::clearWindow(root);
+}
+
+// What a load says while it runs ("Not a Trambelo 2.0 file. . .", the
+// translation's progress) goes to the message line; empty text clears it.
+void showLoadText(std::string_view text) {
+    if (text.empty()) {
+        screen::clearMessageLine();
+        workfile::setLoadStatusSink(showLoadText);
+        return;
+    }
+    screen::showMessage("%.*s", static_cast<int>(text.size()), text.data());
 }
 
 void viewSwitched(int, int) {
