@@ -95,7 +95,6 @@ void showNoInterfaceBanner() {
 void showLoadText(std::string_view text) {
     if (text.empty()) {
         screen::clearMessageLine();
-        workfile::setLoadStatusSink(showLoadText);
         return;
     }
     screen::showMessage("%.*s", static_cast<int>(text.size()), text.data());
@@ -206,6 +205,7 @@ std::optional<int> createTheStandingWindows() {
     if (!made) fatalError("Not enough memory");
     screen::createStatusButtons();
     screen::clearMessageLine();
+    workfile::setLoadStatusSink(showLoadText);
     screen::frameAround(root, views::viewWindow(), ' ', ' ');
     screen::frameAround(root, screen::statusWindow.window, ' ', ' ');
     return std::nullopt;
