@@ -9,6 +9,7 @@
 #include "app/saving_changes.h"
 #include "app/switch_box_dialog.h"
 #include "app/time_settings_dialogs.h"
+#include "midi/playback.h"
 #include "platform/state_reset.h"
 #include "screen/colour_roles.h"
 #include "screen/message.h"
@@ -284,7 +285,8 @@ bool isRowEnabled(const Command& c) {
     if ((c.enable & kNotRecording) != 0 && isRecording()) return false;
     if ((c.enable & kNeedsMpu) != 0 && !startup.isMpuPresent) return false;
     if ((c.enable & kOneTrack) != 0 && store::commandTrack() < 0) return false;
-    if ((c.enable & kInternalClock) != 0 && workfile::songSettings.clockSource != 0) return false;
+    // A work file's clock source outside 0-2 acts as the internal clock.
+    if ((c.enable & kInternalClock) != 0 && midi::clockSourceSetting() != 0) return false;
     if ((c.enable & kUndoAvailable) != 0 && !store::isUndoAvailable()) return false;
     return true;
 }

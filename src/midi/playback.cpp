@@ -118,8 +118,7 @@ void sendSongPositionPointer(Tick start) {
 }
 
 bool standByForMidiClock() {
-    preparePlay(playback.prepared, 0);
-    playback.isPreparedFresh = true;
+    preparePreparedState(0);
     shared(playback.latestRealtime).store(0, std::memory_order_relaxed);
     setMidiStarted(false);
     clearRealtimeReceived();

@@ -70,6 +70,20 @@ TEST_F(Playback, StartInsideTheSongSendsASongPositionAndContinue) {
     EXPECT_EQ(channelMessages().front(), (Sent{{0x90, 62, 100}, 1010}));
 }
 
+TEST_F(Playback, NoSongPositionBeyondFourteenBits) {
+    // Sixteenth 16,384 is tick 491,520: the pointer cannot say it.
+    setTrack(0, {{0, 0x90, 60, 100, 10}, {500000, 0x90, 62, 100, 10}});
+    time::setNow(491520);
+    ASSERT_TRUE(startPlayback(false));
+    for (const Sent& s : sink.sent) EXPECT_NE(s.bytes[0], 0xF2);
+    stopPlayback(false);
+    sink.sent.clear();
+    time::setNow(491490);  // sixteenth 16,383: 7F 7F
+    ASSERT_TRUE(startPlayback(false));
+    ASSERT_FALSE(sink.sent.empty());
+    EXPECT_EQ(sink.sent[0].bytes, (Bytes{0xF2, 0x7F, 0x7F}));
+}
+
 TEST_F(Playback, EmptySongEndsAtOnceAndDoesNotRestart) {
     store::trackTable.shuttleFlags = store::kShuttleRestart;
     ASSERT_TRUE(startPlayback(false));
