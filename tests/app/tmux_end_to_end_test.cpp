@@ -301,6 +301,35 @@ TEST_F(EndToEnd, TermSignalWithAChangedSongLeavesTheAutoSave) {
     EXPECT_EQ(store::trackTable.tracks[0].events.count, 3);
 }
 
+// The characters of one row of a screen dump (every other byte).
+std::string dumpRowText(const std::string& dump, int row) {
+    std::string text;
+    for (int column = 0; column < 80; ++column)
+        text += dump[static_cast<std::size_t>((row * 80 + column) * 2)];
+    return text;
+}
+
+TEST_F(EndToEnd, ShiftCtrlF1DumpsTheScreenAsItWasBeforeTheQuestion) {
+    ASSERT_TRUE(startProgram({"-b"}, kVirtualInterface));
+    ASSERT_TRUE(tmux.waitFor("Num Name"));
+    tmux.send("C-S-F1");
+    ASSERT_TRUE(tmux.waitFor("Dump filename?")) << tmux.screen();
+    tmux.type("screen.bin");
+    tmux.send("Enter");
+    for (int i = 0; i < 200 && !fs::exists(dir / "screen.bin"); ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(25));
+    const std::string dump = test::readFileText(dir / "screen.bin");
+    ASSERT_EQ(dump.size(), 25u * 80u * 2u);
+    EXPECT_EQ(dumpRowText(dump, 0).substr(0, 16), "  File  Realtime");
+    for (int row = 0; row < 25; ++row)
+        EXPECT_EQ(dumpRowText(dump, row).find("Dump filename?"), std::string::npos) << row;
+    EXPECT_EQ(dumpRowText(dump, 9).substr(2, 18), "  8 --------------");
+    tmux.send("M-f");
+    ASSERT_TRUE(tmux.waitFor("Quit"));
+    tmux.send("q");
+    expectTerminalGivenBack();
+}
+
 // A signal while a question is open ends that question and leaves the same way.
 TEST_F(EndToEnd, HangUpDuringAQuestionStillSavesAndRestores) {
     writeStartSong();
