@@ -11,7 +11,10 @@
 #include "store/heapmem.h"
 #include "time/markers.h"
 #include "time/tempo_map.h"
+#include "workfile/byte_stream.h"
+#include "workfile/load_song.h"
 #include "workfile/song_settings.h"
+#include "workfile/work_file_writer.h"
 
 namespace tram::midi {
 namespace {
@@ -147,6 +150,26 @@ TEST_F(Playback, ZeroControllersAtStop) {
     EXPECT_EQ(m[2].bytes, (Bytes{0xB0, 64, 0}));
     EXPECT_EQ(m[3].bytes, (Bytes{0xB0, 121, 0}));
     EXPECT_EQ(m[63].bytes, (Bytes{0xBF, 121, 0}));
+}
+
+TEST_F(Playback, ForeignStatusesFromAWorkFileNeverReachTheWire) {
+    setTrack(0, {{10, 0x30, 0x31, 0x32},
+                 {20, 0xF1, 0x01, 0x02},
+                 {30, 0xFC, 0, 0},
+                 {40, 0x90, 0x90, 0x90, 5},
+                 {50, 0x90, 60, 100, 5}});
+    const std::vector<std::uint8_t> bytes = workfile::songBytes();
+    store::clearTrackTable();
+    workfile::SpanSource source(bytes);
+    ASSERT_EQ(workfile::loadSong(source, "foreign.WRK").code, workfile::LoadCode::Loaded);
+    ASSERT_TRUE(startPlayback(false));
+    playToEnd();
+    for (const Sent& m : sink.sent)
+        for (std::uint8_t b : m.bytes) EXPECT_TRUE(b != 0x30 && b != 0xF1 && b != 0xFC) << int{b};
+    EXPECT_EQ(channelMessages(), (std::vector<Sent>{{{0x90, 0x10, 0x10}, 40},
+                                                    {{0x90, 0x10, 0}, 45},
+                                                    {{0x90, 60, 100}, 50},
+                                                    {{0x90, 60, 0}, 55}}));
 }
 
 // ---- MIDI clock ------------------------------------------------------------------------
