@@ -29,7 +29,10 @@ $(SANITIZE)/CMakeCache.txt: | deps
 build: deps $(RELEASE)/CMakeCache.txt
 	cmake --build $(RELEASE) -j $(JOBS)
 
-run: build
+# Only the program and the support files beside it, so a test that does not
+# build yet cannot keep the program from starting.
+run: deps $(RELEASE)/CMakeCache.txt
+	cmake --build $(RELEASE) -j $(JOBS) --target trambelo
 	$(RELEASE)/trambelo $(ARGS)
 
 RUN_RELEASE_TESTS = cd $(RELEASE) && ctest --output-on-failure -j $(JOBS) -O ctest.log $(CTEST_ARGS)
