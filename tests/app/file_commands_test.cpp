@@ -1,6 +1,7 @@
 #include "app/file_commands.h"
 
 #include <gtest/gtest.h>
+#include <sys/mount.h>
 #include <sys/stat.h>
 
 #include <cerrno>
@@ -143,6 +144,54 @@ TEST_F(FileCommands, AFailedSaveOverAFileLeavesItAsItWasAndNothingBeside) {
     EXPECT_EQ(test::readFileText(at("song.WRK")), "the last good copy");
     EXPECT_EQ(files(), std::vector<std::string>{"song.WRK"});
     EXPECT_TRUE(isWorkChanged());
+}
+
+// A small file system of its own, mounted in the test's directory (tests run as
+// root; elsewhere the test is skipped).
+class SmallFileSystem {
+  public:
+    SmallFileSystem(const fs::path& where, const char* options) : where_(where) {
+        fs::create_directory(where_);
+        isMounted_ = ::mount("tmpfs", where_.c_str(), "tmpfs", 0, options) == 0;
+    }
+    ~SmallFileSystem() {
+        if (isMounted_) ::umount2(where_.c_str(), MNT_DETACH);
+    }
+    bool isMounted() const { return isMounted_; }
+    bool makeReadOnly() const {
+        return ::mount("tmpfs", where_.c_str(), "tmpfs", MS_REMOUNT | MS_RDONLY, nullptr) == 0;
+    }
+
+  private:
+    fs::path where_;
+    bool isMounted_ = false;
+};
+
+void bigSong() {
+    store::Event* e = store::allocateEventList(store::trackTable.tracks[1].events, 6000);
+    for (std::uint32_t i = 0; i < 6000; ++i) e[i] = store::Event{i * 10, 0x90, 60, 100, 5};
+    markWorkChanged();
+}
+
+TEST_F(FileCommands, SaveOnAFullOrReadOnlyDiskKeepsTheOldFileByteForByte) {
+    SmallFileSystem disk(dir_.path() / "disk", "size=16k");
+    if (!disk.isMounted()) GTEST_SKIP() << "cannot mount a file system here";
+    const std::string song = (dir_.path() / "disk" / "song.WRK").string();
+    test::writeFileText(song, "the last good copy");
+    songFiles.currentFileName = song;
+    bigSong();  // 48,000 bytes of events: more than the disk holds
+    EXPECT_FALSE(saveSong());
+    EXPECT_TRUE(test::wasReported("Cannot save:"));
+    EXPECT_EQ(test::readFileText(song), "the last good copy");
+    EXPECT_EQ(std::distance(fs::directory_iterator(dir_.path() / "disk"), {}), 1);
+    EXPECT_TRUE(isWorkChanged());
+
+    ASSERT_TRUE(disk.makeReadOnly());
+    store::clearTrackTable();
+    someSongChange();  // small enough, but nothing may be written now
+    EXPECT_FALSE(saveSong());
+    EXPECT_EQ(test::readFileText(song), "the last good copy");
+    EXPECT_EQ(std::distance(fs::directory_iterator(dir_.path() / "disk"), {}), 1);
 }
 
 TEST_F(FileCommands, QuitAnsweredYesThenCancelInFileNameKeepsTheWork) {
