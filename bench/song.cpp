@@ -34,8 +34,9 @@ using namespace tram;
 constexpr std::int64_t kFloorPeriodMicros = 2000;
 constexpr int kEventsPerTrackLimit = 470;
 
-// The song: track t on channel t mod 16, notes spread evenly with a per-track phase, half a
-// spacing long; tempo 250, then 200 for the middle third, then 250 again.
+// The song: track t on channel t mod 16, notes spread evenly, the tracks' phases spread over
+// the spacing so every tick is about as busy as the next, each note half a spacing long; tempo 250,
+// then 200 for the middle third, then 250 again.
 bool buildSong(store::Tick ticks) {
     std::uint32_t room = store::eventCapacity(store::Room::LargestAfterCompaction);
     auto perTrack = std::min<std::uint32_t>(kEventsPerTrackLimit, room / store::kTrackCount);
@@ -46,7 +47,7 @@ bool buildSong(store::Tick ticks) {
         store::Event* e = store::allocateEventList(track.events, perTrack);
         if (e == nullptr) return false;
         for (std::uint32_t j = 0; j < perTrack; ++j, ++e) {
-            e->time = j * spacing + static_cast<store::Tick>(t * 7) % spacing;
+            e->time = j * spacing + static_cast<store::Tick>(t) * spacing / store::kTrackCount;
             e->status = static_cast<std::uint8_t>(0x90 | (t % 16));
             e->data1 = static_cast<std::uint8_t>(36 + (t + j) % 48);
             e->data2 = 80;
