@@ -250,6 +250,9 @@ bool startPlayback(bool fromPrepared) {
     refreshStatus(kStatusTransportPart);
     clearAllEnded();
     lockSongBlocks();
+    // The song's setting decides, whatever the interface was last told (a loaded work file).
+    if (static_cast<int>(mpuClockSource()) != clockSourceSetting())
+        mpuSetClockSource(clockSourceSetting());
     if (isMidiClock()) return standByForMidiClock();
     startOnInternalClock(fromPrepared);
     return true;

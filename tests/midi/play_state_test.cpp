@@ -5,6 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
+#include <random>
+
 #include "midi/play_fixture.h"
 #include "time/meter_map.h"
 #include "time/tempo_map.h"
@@ -303,6 +306,46 @@ TEST_F(PlayAnswers, HundredSimultaneousNotesAllEnd) {
     }
     for (int k = 0; k < 100; ++k) EXPECT_EQ(sounding[static_cast<std::size_t>(k)], 0) << k;
     EXPECT_EQ(playEngine.queueRefusals, 0u);
+}
+
+// Random songs on one interface track (loops, offsets, long notes, chords, starts inside
+// the song): the queue sized when prepared never refuses a note, and every note that
+// sounds is ended.
+TEST_F(PlayAnswers, QueuesNeverOverflowAndEveryNoteEnds) {
+    std::mt19937 random(7);
+    auto pick = [&](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(random); };
+    for (int song = 0; song < 60; ++song) {
+        store::clearTrackTable();
+        for (int t = 0; t < 32; t += 8) {
+            const int n = pick(1, 40);
+            store::Track& tr = store::trackTable.tracks[static_cast<std::size_t>(t)];
+            store::Event* e = store::allocateEventList(tr.events, static_cast<std::uint32_t>(n));
+            store::Tick time = 0;
+            for (int i = 0; i < n; ++i, ++e) {
+                time += static_cast<store::Tick>(pick(0, 3) == 0 ? 0 : pick(0, 200));
+                *e = store::Event{
+                    time, static_cast<std::uint8_t>(0x90 | pick(0, 1)),
+                    static_cast<std::uint8_t>(pick(40, 50)), 90,
+                    static_cast<std::uint16_t>(pick(0, 3) == 0 ? pick(500, 3000) : pick(0, 100))};
+            }
+            tr.flags = pick(0, 2) == 0 ? store::kTrackLoop : 0;
+            tr.offset = static_cast<std::int16_t>(pick(-300, 300));
+        }
+        store::computeSongEnd();
+        prepareAt(static_cast<store::Tick>(pick(0, static_cast<int>(store::songEnd()))));
+        std::map<std::pair<int, int>, int> sounding;
+        std::vector<Bytes> a = answersOf(port, 0, 20000);
+        ASSERT_EQ(a.back(), kEnd) << song;
+        std::uint8_t status = 0;
+        for (const Bytes& b : a) {
+            if (b.size() < 3) continue;
+            std::size_t at = 1;
+            if (b[1] >= 0x80) status = b[at++];
+            sounding[{status & 0x0F, b[at]}] += b[at + 1] > 0 ? 1 : -1;
+        }
+        EXPECT_EQ(playEngine.queueRefusals, 0u) << song;
+        for (const auto& [note, count] : sounding) EXPECT_EQ(count, 0) << song;
+    }
 }
 
 TEST_F(PlayAnswers, EmptySongEndsEveryTrackAtOnce) {
