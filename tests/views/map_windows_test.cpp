@@ -16,6 +16,7 @@
 #include "time/tempo_map.h"
 #include "time/time_format.h"
 #include "views/meter_map_window.h"
+#include "views/position_window.h"
 #include "views/region_memory_window.h"
 #include "views/tempo_map_window.h"
 #include "views/view_framework.h"
@@ -103,6 +104,34 @@ TEST_F(MapWindows, MeterMapAddsAChangeAtAMeasureAndDeletesIt) {
     meterMapWindow();
     EXPECT_EQ(time::meterCount(), 1u);
     EXPECT_TRUE(changed);
+}
+
+TEST_F(MapWindows, AMeterChangeRedrawsTheMarkerDisplays) {
+    ASSERT_TRUE(createPositionWindow());
+    time::setThru(1440);
+    time::setFrom(960);  // 3:01:000 in 4/4
+    updatePositionWindow(true);
+    ASSERT_NE(test::screenRowText(kPositionRow)
+                  .find("    3:01:000\x11"
+                        "From"),
+              std::string::npos);
+    platform::scriptKeys("a");
+    platform::scriptKey(keys::CtrlU);
+    platform::scriptKeys("2");  // 3/4 from measure 2: tick 960 is now 3:02:000
+    platform::scriptKey(keys::Tab);
+    platform::scriptKeys("3");
+    platform::scriptKey(keys::Return);
+    platform::scriptKeys("x");
+    meterMapWindow();
+    const std::string row = test::screenRowText(kPositionRow);
+    EXPECT_NE(row.find("    3:02:000\x11"
+                       "From"),
+              std::string::npos)
+        << row;
+    EXPECT_NE(row.find("    4:03:000\x11"
+                       "Thru"),
+              std::string::npos)
+        << row;
 }
 
 TEST_F(MapWindows, TempoStepsBeepAtTheTopAndLeaveTheTempo) {
