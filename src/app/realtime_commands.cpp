@@ -115,7 +115,6 @@ void runChaseLoop(screen::Window* w) {
             showChaseState(w, "\x1APLAYING\x1A");
             screen::updateStatus(screen::kStatusTransport);
         }
-        midi::playbackIdle();
         realtimeIdle();
         if (screen::keyWaiting() != 0) {
             screen::readKey();
