@@ -311,4 +311,27 @@ TEST_F(FileCommandsInTmux, MergeExtractSaveUnderANewNameAndReload) {
     ASSERT_TRUE(s.waitForGone(kStarted));
 }
 
+TEST_F(FileCommandsInTmux, QuitWithChangesAndACancelledFileNameGoesOnRunning) {
+    Session s(dir_.path());
+    ASSERT_TRUE(s.waitFor(kStarted));
+    menu(s, "M-s", "f");  // any change will do: the time format
+    ASSERT_TRUE(s.waitFor("Time Format"));
+    s.key("c");
+    s.key("Enter");
+    ASSERT_TRUE(s.waitFor("*<NoName>"));
+    menu(s, "M-f", "q");
+    ASSERT_TRUE(s.waitFor("Work has changed since last saved.  Save it now?"));
+    s.key("y");
+    ASSERT_TRUE(s.waitFor("File Name"));
+    s.key("Escape");
+    ASSERT_TRUE(s.waitForGone("File Name"));
+    EXPECT_TRUE(s.waitFor("*<NoName>"));  // still running, the work still changed
+    EXPECT_TRUE(fs::is_empty(dir_.path()));
+    menu(s, "M-f", "q");
+    ASSERT_TRUE(s.waitFor("Save it now?"));
+    s.key("n");
+    EXPECT_TRUE(s.waitForGone(kStarted));
+    EXPECT_TRUE(fs::is_empty(dir_.path()));
+}
+
 }  // namespace
