@@ -54,7 +54,14 @@ class Session {
             "' \"TRAM_MIDI_OUT=none TRAM_MIDI_IN=none '" + kProgram + "' " + options +
             "; sleep 600\"");
     }
-    ~Session() { run(tmux() + "kill-server 2>/dev/null"); }
+    ~Session() {
+        // The server may leave its socket behind; it is ours to tidy.
+        std::string socket = run(tmux() + "display-message -p '#{socket_path}' 2>/dev/null");
+        while (!socket.empty() && socket.back() == '\n') socket.pop_back();
+        run(tmux() + "kill-server 2>/dev/null");
+        std::error_code ec;
+        if (!socket.empty()) fs::remove(socket, ec);
+    }
     std::string tmux() const { return "tmux -L " + socket_ + " -f /dev/null "; }
     std::string capture() const { return run(tmux() + "capture-pane -p"); }
     // One tmux key name (M-f, Enter, S-F5) or literal text.
