@@ -100,10 +100,12 @@ void installHandlers() {
 
 // Prepares and starts the working state at Now; the interface forgets its pending items, so
 // a Continue never resumes what was queued for another place.
-void restartWorkingAtNow() {
+void restartWorkingAtNow(bool isClockToHostOn) {
     MpuMaskGuard mask;
     preparePlay(playback.working, time::nowTick());
     startPlayState(playback.working);
+    // The message to skip is the one turning clock-to-host on sends; it is on already.
+    if (isClockToHostOn) playEngine.skipNextClock = false;
     mpuCommand(0xB8);
 }
 
@@ -123,7 +125,7 @@ bool standByForMidiClock() {
     setMidiStarted(false);
     clearRealtimeReceived();
     takeSongPositionReceived();
-    restartWorkingAtNow();
+    restartWorkingAtNow(false);
     showMessage(kStandingBy);
     mpuRealtimeAffection(true);
     mpuClockToHost(true);
@@ -286,7 +288,7 @@ void stopPlayback(bool restart) {
 bool followSongPosition() {
     if (!takeSongPositionReceived()) return false;
     time::setNow(songPosition() * kTicksPerSixteenth);
-    restartWorkingAtNow();
+    restartWorkingAtNow(true);
     return true;
 }
 

@@ -228,6 +228,7 @@ TEST_F(MidiClockPlayback, SongPositionThenContinuePlaysFromThere) {
     ASSERT_TRUE(startPlayback(false));
     EXPECT_EQ(time::nowTick(), 8160u);
     clocks(1);
+    EXPECT_EQ(time::nowTick(), 8165u) << "no clock-to-host message skipped after the move";
     std::vector<Sent> m = channelMessages();
     ASSERT_FALSE(m.empty());
     EXPECT_EQ(m.front(), (Sent{{0x90, 62, 100}, 0}));
