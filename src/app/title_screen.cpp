@@ -49,8 +49,9 @@ bool drawTitleScreen(screen::Window* w, const std::optional<std::filesystem::pat
     if (path) {
         std::unique_ptr<std::FILE, FileCloser> file(std::fopen(path->c_str(), "rb"));
         if (file) {
-            // Room for 80 characters, the line feed and the terminator.
-            std::array<char, kTitlePieceLength + 2> piece{};
+            // Room for 80 characters and the terminator: a longer line, or an
+            // 80-character one's line feed, comes as the next piece.
+            std::array<char, kTitlePieceLength + 1> piece{};
             while (std::fgets(piece.data(), static_cast<int>(piece.size()), file.get()))
                 screen::writeText(w, decodeTitlePiece(piece.data()));
             isRead = true;

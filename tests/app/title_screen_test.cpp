@@ -53,6 +53,17 @@ TEST_F(TitleScreen, TheFileIsShownLineByLineAndLongLinesGoOnInPieces) {
     EXPECT_EQ(test::screenRowText(4).substr(0, 4), "END ");
 }
 
+// An 80-character line fills its piece; its line feed comes as the next piece
+// after the cursor has already wrapped, so a blank row follows it.
+TEST_F(TitleScreen, ALineOfExactlyEightyCharactersIsFollowedByABlankRow) {
+    test::TempDir dir;
+    test::writeFileText(dir / "TRAMBELO.SCT", invertTitleText(std::string(80, 'y') + "\nEND\n"));
+    EXPECT_TRUE(drawTitleScreen(screen::windows.root, dir / "TRAMBELO.SCT"));
+    EXPECT_EQ(test::screenRowText(0), std::string(80, 'y'));
+    EXPECT_EQ(test::screenRowText(1), std::string(80, ' '));
+    EXPECT_EQ(test::screenRowText(2).substr(0, 4), "END ");
+}
+
 TEST_F(TitleScreen, AFileThatCannotBeOpenedGivesTheOneLineTitle) {
     test::TempDir dir;
     EXPECT_FALSE(drawTitleScreen(screen::windows.root, dir / "nothing-here"));
