@@ -198,8 +198,8 @@ void installRealtime() {
     midi::setForegroundHooks(hooks);
     midi::setPlayOptions(
         {.noRunningStatus = startup.isNoRunningStatus, .noteOffAs8n = startup.isNoteOffAs8n});
+    sysx::resetSysexSend();  // also puts the librarian's sender behind playback's bank ring
     sysx::setSlowSysexSending(startup.isSlowSysexSending);
-    sysx::resetSysexSend();
     setTransportQuery({midi::isPlaying, isRecordingNow});
     screen::StatusHooks status = screen::statusWindow.hooks;
     status.rewind = rewindAction;
