@@ -212,11 +212,15 @@ void leaveOnQuitSignal() {
     endProgram(0);
 }
 
-int runCommandLoop() {
+void installLoopHooks() {
     screen::setKeyReader(commandReadKey);
     screen::setKeyPeek(commandKeyWaiting);
     screen::setIdleHook(commandIdle);
     screen::setMenuHook(menuHelpHook);
+}
+
+int runCommandLoop() {
+    installLoopHooks();
     while (!commandLoop.isEnding) runActiveViewOnce();
     const int active = views::viewFramework.activeView;
     if (active >= 0 && active < views::kViewKinds)

@@ -28,8 +28,10 @@ struct CommandLoopState {
 extern CommandLoopState commandLoop;
 void resetCommandLoop();
 
-// Installs the key reader, the idle hook and the menu help hook, then runs
-// until the program is to end. Returns the exit code.
+// The key reader and peek, the idle hook and the menu help hook, given to the
+// screen manager so that every wait of the program reads through them.
+void installLoopHooks();
+// installLoopHooks, then runs until the program is to end. Returns the exit code.
 int runCommandLoop();
 // One returned event from the view, dispatched.
 void dispatchEvent(int key);

@@ -88,6 +88,26 @@ TEST_F(CommandLoop, F1OpensHelpOnTheSpotAndIsNeverReturned) {
     EXPECT_EQ(helpCalls.topic, "TRACK VIEW");
 }
 
+// F1 inside a command's dialog explains that command: the menu title, a
+// space and the item text are the topic while it runs, and gone after.
+TEST_F(CommandLoop, AMenuCommandsTopicHoldsWhileItRuns) {
+    installLoopHooks();
+    helpCalls = {};
+    screen::setHelpDisplay(countHelp);
+    screen::pushHelpTopic("TRACK VIEW");
+    platform::scriptKey(keys::F1);
+    platform::scriptKey(keys::Escape);
+    const auto& items = commandTableState.items[kTrackMenu];
+    int name = -1;
+    for (int i = 0; i < static_cast<int>(items.size()); ++i)
+        if (items[static_cast<std::size_t>(i)].text == "Name") name = i;
+    ASSERT_GE(name, 0);
+    screen::runMenuItem(menuBar(), kTrackMenu, name);
+    EXPECT_EQ(helpCalls.count, 1);
+    EXPECT_EQ(helpCalls.topic, "Track Name");
+    EXPECT_EQ(screen::currentHelpTopic(), "TRACK VIEW");
+}
+
 TEST_F(CommandLoop, CtrlF1AloneIsSwallowed) {
     platform::scriptKey(keys::CtrlF1, platform::kModCtrl);
     platform::scriptKeys("a");
