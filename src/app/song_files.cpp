@@ -11,6 +11,7 @@
 #include "platform/safe_write.h"
 #include "platform/state_reset.h"
 #include "store/undo.h"
+#include "sysx/sysex_send.h"
 #include "workfile/byte_stream.h"
 #include "workfile/load_song.h"
 #include "workfile/song_settings.h"
@@ -87,6 +88,8 @@ bool loadWorkFile(const std::string& name) {
     for (const workfile::LoadNotice& notice : outcome.notices)
         reportError(notice.main, notice.detail);
     if (outcome.settingsRead) resyncAfterLoad();
+    // The banks marked Auto go to the instruments; without an interface that would only beep.
+    if (midi::mpuPresent()) sysx::sendAutoSlots();
     return true;
 }
 

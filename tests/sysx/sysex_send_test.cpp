@@ -5,9 +5,14 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
+
+#include "app/song_files.h"
 #include "midi/foreground_hooks.h"
 #include "midi/play_fixture.h"
+#include "support/temp_dir.h"
 #include "sysx/sysx_banks.h"
+#include "workfile/work_file_writer.h"
 
 namespace tram::sysx {
 namespace {
@@ -111,6 +116,22 @@ TEST_F(SysexSend, SendAllAndAutoSlots) {
     sink.sent.clear();
     sendAutoSlots();
     EXPECT_EQ(exclusiveOut(), (Bytes{0xF0, 0x02, 0xF7}));
+}
+
+TEST_F(SysexSend, LoadingAWorkFileSendsTheAutoBanks) {
+    ASSERT_TRUE(setBankData(3, Bytes{0xF0, 0x43, 0x10, 0xF7}));
+    setAuto(3, true);
+    ASSERT_TRUE(setBankData(4, Bytes{0xF0, 0x41, 0x10, 0xF7}));
+    const std::vector<std::uint8_t> bytes = workfile::songBytes();
+    resetSysexBanks();
+    tram::test::TempDir dir;
+    const std::string path = (dir.path() / "banks.WRK").string();
+    std::ofstream(path, std::ios::binary)
+        .write(reinterpret_cast<const char*>(bytes.data()),
+               static_cast<std::streamsize>(bytes.size()));
+    sink.sent.clear();
+    ASSERT_TRUE(app::loadWorkFile(path));
+    EXPECT_EQ(exclusiveOut(), (Bytes{0xF0, 0x43, 0x10, 0xF7}));
 }
 
 TEST_F(SysexSend, PlaceholderSendsItsBankWhilePlayingUnpaced) {
