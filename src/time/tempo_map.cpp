@@ -327,8 +327,9 @@ void setTempoOffsetsFromFile(std::uint8_t current, std::span<const std::uint8_t,
 }
 
 std::uint8_t currentTempoOffsetValue() {
-    return offsets()[std::min<std::size_t>(store::trackTable.tempoOffsetIndex,
-                                           kTempoOffsetCount - 1)];
+    // A file may store any number here; one outside the three offsets acts as the middle one.
+    const std::size_t index = store::trackTable.tempoOffsetIndex;
+    return offsets()[index < kTempoOffsetCount ? index : 1];
 }
 
 std::string relativeTempoText(std::uint8_t value) {

@@ -10,6 +10,7 @@
 #include "command_log_port.h"
 #include "midi/mpu_driver.h"
 #include "store/heapmem.h"
+#include "store/track_table.h"
 #include "support/test_state.h"
 #include "time/markers.h"
 #include "time/smpte.h"
@@ -238,6 +239,13 @@ TEST_F(TempoMapTest, OffsetsFromFile) {
     setTempoOffsetsFromFile(7, values);  // a bad number keeps the current one
     EXPECT_EQ(currentTempoOffsetValue(), 60);
     EXPECT_EQ(midi::lastRelativeTempo(), 60);  // a later resync sends the loaded offset
+}
+
+TEST_F(TempoMapTest, StoredOffsetNumberOutsideTheThreeActsAsTheMiddleOne) {
+    const std::uint8_t values[3] = {40, 50, 60};
+    setTempoOffsetsFromFile(2, values);
+    store::trackTable.tempoOffsetIndex = 9;  // as a damaged file leaves it, stored unchanged
+    EXPECT_EQ(currentTempoOffsetValue(), 50);
 }
 
 class TempoSendTest : public TempoMapTest {
