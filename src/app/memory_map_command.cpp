@@ -64,10 +64,8 @@ std::optional<std::string> readMaskedPassword() {
 }
 
 bool askPassword() {
-    const std::optional<std::string> wanted = configuredMemoryMapPassword();
-    if (!wanted) return false;
     const std::optional<std::string> answer = readMaskedPassword();
-    return answer && *answer == *wanted;
+    return answer && store::isMemoryMapPassword(*answer);
 }
 
 void drawPage(screen::Window* w, const std::vector<std::string>& lines, std::size_t first,
@@ -112,10 +110,8 @@ void showPaged(const std::vector<std::string>& lines) {
 
 }  // namespace
 
-std::optional<std::string> configuredMemoryMapPassword() {
-    const char* value = std::getenv(kMemoryMapPasswordVariable);
-    if (value == nullptr || *value == '\0') return std::nullopt;
-    return std::string(value);
+std::string configuredMemoryMapPassword() {
+    return store::memoryMapPassword();
 }
 
 std::vector<std::string> memoryMapLines() {

@@ -56,14 +56,29 @@ TEST_F(MemoryMap, LinesStartWithTheTitleAndListEveryBlock) {
     for (std::size_t i = 1; i < lines.size(); ++i) EXPECT_FALSE(lines[i].empty()) << i;
 }
 
-TEST_F(MemoryMap, WithoutAConfiguredPasswordTheMapIsNotOffered) {
+TEST_F(MemoryMap, WithoutTheSettingTheDefaultPasswordOpensTheMap) {
     platform::scriptKeys("Y");
+    platform::scriptIdle(30);
+    platform::scriptKeys("vuxtap\r");
+    platform::scriptIdle(30);
+    platform::scriptKey(keys::Escape);
+    platform::scriptKeys("z");
+    memoryMapCommand();
+    EXPECT_TRUE(seen.isMapShown);
+    EXPECT_TRUE(isLeft('z'));
+}
+
+TEST_F(MemoryMap, OnceTheSettingIsGivenTheDefaultNoLongerServes) {
+    ::setenv(kMemoryMapPasswordVariable, "abcdef", 1);
+    EXPECT_EQ(configuredMemoryMapPassword(), "abcdef");
+    platform::scriptKeys("Y");
+    platform::scriptIdle(30);
     platform::scriptKeys("vuxtap\r");
     platform::scriptIdle(30);
     platform::scriptKeys("z");
     memoryMapCommand();
     EXPECT_FALSE(seen.isMapShown);
-    EXPECT_TRUE(isLeft('v'));  // no password was asked for
+    EXPECT_TRUE(isLeft('z'));
 }
 
 TEST_F(MemoryMap, TheRightPasswordShowsTheMapInAWindow) {
