@@ -6,12 +6,15 @@
 #include "app/options.h"
 #include "edit/clipboard.h"
 #include "midi/mpu_driver.h"
+#include "midi/playback.h"
 #include "platform/disk_errors.h"
 #include "platform/error_report.h"
 #include "platform/safe_write.h"
 #include "platform/state_reset.h"
 #include "store/undo.h"
 #include "sysx/sysex_send.h"
+#include "time/markers.h"
+#include "time/tempo_map.h"
 #include "workfile/byte_stream.h"
 #include "workfile/load_song.h"
 #include "workfile/song_settings.h"
@@ -35,6 +38,12 @@ using FileHandle = std::unique_ptr<std::FILE, FileCloser>;
 
 // The interface forgets nothing on a load, but the song's settings must reach it.
 void resyncAfterLoad() {
+    // The driver keeps what it is told even with no interface, so the loaded song's clock
+    // source, thru, channels and tempo offset are what the resync below sends.
+    midi::mpuSetClockSource(midi::clockSourceSetting());
+    midi::mpuMidiThru(workfile::songSettings.midiThru != 0);
+    midi::mpuSetAcceptableChannels(workfile::songSettings.recordChannels);
+    midi::mpuSetRelativeTempo(time::currentTempoOffsetValue());
     if (!startup.isMpuPresent) return;
     if (midi::mpuReinit()) return;
     startup.isMpuPresent = false;
@@ -88,6 +97,7 @@ bool loadWorkFile(const std::string& name) {
     for (const workfile::LoadNotice& notice : outcome.notices)
         reportError(notice.main, notice.detail);
     if (outcome.settingsRead) resyncAfterLoad();
+    time::setNow(time::nowTick());  // through the setter, so the moved mark is set
     // The banks marked Auto go to the instruments; without an interface that would only beep.
     if (midi::mpuPresent()) sysx::sendAutoSlots();
     return true;

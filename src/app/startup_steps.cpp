@@ -20,7 +20,9 @@
 #include "platform/disk_errors.h"
 #include "platform/error_report.h"
 #include "platform/exit_handlers.h"
+#include "platform/foreground_wake.h"
 #include "platform/input_source.h"
+#include "platform/input_wait.h"
 #include "platform/midi_system.h"
 #include "platform/state_reset.h"
 #include "platform/term_input.h"
@@ -172,6 +174,10 @@ std::optional<int> initialiseTheDriver() {
     steps.midiLine = platform::startMidiSystem();
     midi::useMpuPort(midi::systemMpuPort());
     midi::mpuInstall(settingsFile.config.mpuIrq & 7, settingsFile.config.mpuPort);
+    // All End, MIDI Stop and queued banks wake the input wait at once instead of a tick later.
+    const int wakeFd = platform::foregroundWakeFd();
+    if (wakeFd >= 0)
+        platform::addWakeDescriptor(wakeFd, [](int) { platform::drainForegroundWake(); });
     return std::nullopt;
 }
 

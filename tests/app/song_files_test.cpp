@@ -5,11 +5,13 @@
 #include <cerrno>
 #include <filesystem>
 
+#include "midi/mpu_driver.h"
 #include "platform/safe_write.h"
 #include "store/track_table.h"
 #include "store/undo.h"
 #include "support/temp_dir.h"
 #include "support/test_state.h"
+#include "time/markers.h"
 #include "workfile/song_clear.h"
 #include "workfile/song_settings.h"
 
@@ -64,6 +66,24 @@ TEST_F(SongFiles, SavedSongLoadsBack) {
     EXPECT_FALSE(isWorkChanged());
     EXPECT_FALSE(store::isUndoAvailable());  // undo of another song would hit the wrong tracks
     EXPECT_TRUE(test::capturedMessages().empty());
+}
+
+TEST_F(SongFiles, LoadTellsTheDriverTheSongsSettingsAndMarksNowMoved) {
+    makeSong();
+    workfile::songSettings.clockSource = 1;
+    store::trackTable.tempoOffsets = {40, 64, 128};
+    store::trackTable.tempoOffsetIndex = 0;
+    const std::string name = (dir / "settings.WRK").string();
+    ASSERT_TRUE(saveWorkFile(name));
+
+    workfile::clearSong();
+    midi::mpuSetClockSource(0);
+    midi::mpuSetRelativeTempo(64);
+    (void)time::takeMovedMark();
+    ASSERT_TRUE(loadWorkFile(name));
+    EXPECT_EQ(midi::mpuClockSource(), midi::ClockSource::Midi);
+    EXPECT_EQ(midi::lastRelativeTempo(), 40);
+    EXPECT_TRUE(time::takeMovedMark());
 }
 
 TEST_F(SongFiles, LoadFailuresAreReportedAndForgetTheName) {
