@@ -4,6 +4,7 @@ JOBS ?= $(shell nproc)
 CMAKE_ARGS ?=
 ARGS ?=
 BENCH_ARGS ?=
+TIMING_ARGS ?=
 FUZZ_SECONDS ?= 60
 CTEST_ARGS ?=
 # cmake --build runs make below us; its directory chatter only hides the results.
@@ -60,11 +61,15 @@ test: deps $(RELEASE)/CMakeCache.txt $(SANITIZE)/CMakeCache.txt
 	echo "sanitize: $$(grep -h 'tests passed' $(SANITIZE)/ctest.log)"; \
 	exit $$status
 
+# Every benchmark: Google Benchmark programs take BENCH_ARGS; the plain timing
+# harnesses (no BENCHMARK_MAIN in their source) take TIMING_ARGS instead, since
+# Google Benchmark's flags mean nothing to them.
 bench: build
 	@for b in $(RELEASE)/bench_*; do \
 	  [ -x "$$b" ] || continue; \
-	  case $$b in *bench_timing|*bench_song) continue;; esac; \
-	  echo "== $$b"; $$b $(BENCH_ARGS) || exit 1; done
+	  if grep -q BENCHMARK_MAIN "bench/$${b##*/bench_}.cpp" 2>/dev/null; then \
+	    args="$(BENCH_ARGS)"; else args="$(TIMING_ARGS)"; fi; \
+	  echo "== $$b"; $$b $$args || exit 1; done
 
 bench-timing: build
 	$(RELEASE)/bench_timing $(BENCH_ARGS)
