@@ -130,5 +130,27 @@ TEST_F(TimeFormatTest, FormatChangesRefreshTheMarkerDisplays) {
     EXPECT_TRUE(takeMarkerDisplayChanges().now);
 }
 
+// Frame rate, SMPTE offset and meter map change how every marker reads, so each
+// must redraw all three displays even when no marker moved.
+TEST_F(TimeFormatTest, RateOffsetAndMeterChangesRefreshEveryMarkerDisplay) {
+    setThru(960);
+    const struct {
+        const char* label;
+        void (*change)();
+    } cases[] = {
+        {"frame rate", [] { ASSERT_TRUE(setFrameRate(25)); }},
+        {"SMPTE offset", [] { setSmpteOffset(90000); }},
+        {"meter at a measure", [] { ASSERT_EQ(setMeterAtMeasure(2, 3, 2), MapEditResult::Done); }},
+        {"meter in force", [] { ASSERT_EQ(setMeterInForce(0, 6, 3, false), MapEditResult::Done); }},
+        {"meter entry deleted", [] { ASSERT_EQ(deleteMeterEntry(1), MapDeleteResult::Deleted); }},
+    };
+    for (const auto& c : cases) {
+        takeMarkerDisplayChanges();
+        c.change();
+        const MarkerDisplayChanges changes = takeMarkerDisplayChanges();
+        EXPECT_TRUE(changes.from && changes.now && changes.thru) << c.label;
+    }
+}
+
 }  // namespace
 }  // namespace tram::time
