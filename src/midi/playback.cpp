@@ -1,6 +1,7 @@
 #include "midi/playback.h"
 
 #include <atomic>
+#include <utility>
 
 #include "midi/foreground_hooks.h"
 #include "midi/mpu_driver.h"
@@ -285,6 +286,21 @@ void stopPlayback(bool restart) {
     if (clockSourceSetting() == 0) applyAutoShuttle(restart, wasEmpty);
 }
 
+namespace {
+
+// Under the MIDI clock, once a Start has made the prepared state current: it plays on as the
+// working state and a fresh one waits at 0, so the master's next Start rewinds again.
+void renewPreparedForStart() {
+    if (playback.isPreparedFresh || playEngine.current != &playback.prepared) return;
+    MpuMaskGuard mask;
+    std::swap(playback.working, playback.prepared);
+    playEngine.current = &playback.working;
+    preparePlay(playback.prepared, 0);
+    playback.isPreparedFresh = true;
+}
+
+}  // namespace
+
 bool followSongPosition() {
     if (!takeSongPositionReceived()) return false;
     time::setNow(songPosition() * kTicksPerSixteenth);
@@ -296,6 +312,7 @@ void playbackIdle() {
     if (isPlaying()) {
         if (isMidiClock()) {
             followSongPosition();
+            renewPreparedForStart();
             if (shared(playback.latestRealtime).load(std::memory_order_relaxed) == kRealtimeStop)
                 stopPlayback(false);
         } else if (allEnded()) {

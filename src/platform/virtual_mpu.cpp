@@ -889,7 +889,12 @@ void realtimeIn(std::uint8_t b) {
         if (core.recording || core.standby) stopRecord();
         return;
     }
-    if (b == 0xFA) clearPlayCounters();
+    if (b == 0xFA) {
+        // A Start while playing begins again from tick 0: the notes the tracks left
+        // sounding are ended, and the cleared tracks ask for their first items anew.
+        stopPlay();
+        clearPlayCounters();
+    }
     if (core.standby) startRecord(true);
     startPlay();
 }

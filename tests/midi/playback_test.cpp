@@ -222,6 +222,28 @@ TEST_F(MidiClockPlayback, StartFromTheMasterPlaysFromZero) {
     EXPECT_FALSE(isPlaying()) << "MIDI Stop ends playback";
 }
 
+TEST_F(MidiClockPlayback, EveryStartFromTheMasterPlaysFromZeroAgain) {
+    setTrack(0, {{0, 0x90, 60, 100, 10}, {60, 0x90, 62, 100, 100}, {1000, 0x90, 64, 1, 1}});
+    masterScript = {{}, {0xFA}};
+    ASSERT_TRUE(startPlayback(false));
+    clocks(16);  // 80 ticks: note 62 is sounding
+    playbackIdle();
+    sink.sent.clear();
+    platform::manualMidiIn(Bytes{0xFA});
+    platform::manualSpendGrantedTicks();
+    EXPECT_EQ(time::nowTick(), 0u);
+    clocks(12);
+    playbackIdle();
+    EXPECT_TRUE(isPlaying());
+    EXPECT_EQ(time::nowTick(), 60u);
+    const std::vector<Sent> m = channelMessages();
+    ASSERT_GE(m.size(), 4u);
+    EXPECT_EQ(m[0].bytes, (Bytes{0x90, 62, 0})) << "the note sounding at the Start is ended";
+    EXPECT_EQ(
+        std::vector<Sent>(m.begin() + 1, m.begin() + 4),
+        (std::vector<Sent>{{{0x90, 60, 100}, 0}, {{0x90, 60, 0}, 10}, {{0x90, 62, 100}, 60}}));
+}
+
 TEST_F(MidiClockPlayback, SongPositionThenContinuePlaysFromThere) {
     setTrack(0, {{0, 0x90, 60, 100, 10}, {8160, 0x90, 62, 100, 10}, {8400, 0x90, 64, 1, 10}});
     masterScript = {{0xF2, 0x10, 0x02}, {0xFB}};  // sixteenth 272: tick 8160
