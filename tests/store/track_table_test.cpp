@@ -133,6 +133,23 @@ TEST_F(TrackTableTest, NamesAreCopiedAndEmptyTextStoresNone) {
     EXPECT_FALSE(setTrackName(256, "x"));
 }
 
+TEST_F(TrackTableTest, ANameCopiedFromABlockThatCompactionMovesArrivesWhole) {
+    // Seven paragraphs: "x" takes 1-2 and a 20-character name 3-5; with "x" gone
+    // the two free paragraphs lie apart, so a second copy of the long name can
+    // only be made after compaction slides the source down.
+    ASSERT_TRUE(createHeap(0, 7, 0));
+    const std::string name = "Strings and woodwind";
+    ASSERT_TRUE(setTrackName(0, "x"));
+    ASSERT_TRUE(setTrackName(1, name));
+    ASSERT_TRUE(setTrackName(0, ""));
+    const void* sourceBefore = blockAddress(trackTable.tracks[1].name);
+    ASSERT_TRUE(setTrackName2(1, nameText(trackTable.tracks[1].name)));
+    EXPECT_NE(blockAddress(trackTable.tracks[1].name), sourceBefore);  // it did move
+    EXPECT_EQ(nameText(trackTable.tracks[1].name2), name);
+    EXPECT_EQ(nameText(trackTable.tracks[1].name), name);
+    EXPECT_TRUE(checkHeap());
+}
+
 TEST_F(TrackTableTest, ANameThatDoesNotFitKeepsTheOldOne) {
     ASSERT_TRUE(createHeap(0, 4, 0));
     ASSERT_TRUE(setTrackName(1, "Piano"));  // 6 bytes: one paragraph and its header
