@@ -32,7 +32,7 @@ bool sameItems(const std::vector<SourceItem>& a, const std::vector<SourceItem>& 
         if (a[i].kind != b[i].kind || a[i].key.code != b[i].key.code ||
             a[i].key.modifiers != b[i].key.modifiers || a[i].mouse.row != b[i].mouse.row ||
             a[i].mouse.column != b[i].mouse.column || a[i].mouse.button != b[i].mouse.button ||
-            a[i].mouse.action != b[i].mouse.action)
+            a[i].mouse.action != b[i].mouse.action || a[i].mouse.modifiers != b[i].mouse.modifiers)
             return false;
     }
     return true;

@@ -1,9 +1,13 @@
 // MIDI In bytes through the virtual interface and the driver's input state machine. The
 // first byte picks the interface's modes; the rest is chunks of [length][bytes][ticks], so
 // input, ticks and the host's reads interleave. Then the raw bytes also go straight into the
-// driver's state machine, which must end every unit without reading past it.
+// driver's state machine, which must end every unit without reading past it. What the
+// interface sends must reach the recorder as whole units: a timing byte and then a mark,
+// a channel message (its status, or running status) with all its data bytes, or 0xF8 for
+// a dropped message; or a lone timing overflow 0xF8.
 #include <cstddef>
 #include <cstdint>
+#include <cstdlib>
 #include <span>
 
 #include "midi/mpu_driver.h"
@@ -15,8 +19,52 @@
 namespace {
 using namespace tram;
 
-std::size_t recorded = 0;
 std::size_t exclusive = 0;
+
+// An independent reading of the recorder's byte stream, unit by unit.
+struct RecordStream {
+    enum class Expect { Unit, AfterTiming, Data } expect = Expect::Unit;
+    std::uint8_t status = 0;  // last channel status passed on
+    int dataLeft = 0;
+    bool checking = false;  // only bytes from the interface must form whole units
+};
+RecordStream stream;
+
+int dataBytesOf(std::uint8_t status) {
+    return status >= 0xC0 && status <= 0xDF ? 1 : 2;
+}
+
+void checkRecorded(std::uint8_t b) {
+    if (!stream.checking) return;
+    switch (stream.expect) {
+        case RecordStream::Expect::Unit:
+            if (b <= 0xEF)
+                stream.expect = RecordStream::Expect::AfterTiming;
+            else if (b != 0xF8)
+                std::abort();
+            return;
+        case RecordStream::Expect::AfterTiming:
+            if (b == 0xF8 || b == 0xF9 || b == 0xFC) {
+                stream.expect = RecordStream::Expect::Unit;
+                return;
+            }
+            if (b >= 0x80 && b <= 0xEF) {
+                stream.status = b;
+                stream.dataLeft = dataBytesOf(b);
+                stream.expect = RecordStream::Expect::Data;
+                return;
+            }
+            if (b >= 0x80 || stream.status == 0) std::abort();
+            stream.dataLeft = dataBytesOf(stream.status) - 1;
+            stream.expect =
+                stream.dataLeft == 0 ? RecordStream::Expect::Unit : RecordStream::Expect::Data;
+            return;
+        case RecordStream::Expect::Data:
+            if (b >= 0x80) std::abort();
+            if (--stream.dataLeft == 0) stream.expect = RecordStream::Expect::Unit;
+            return;
+    }
+}
 
 void answer(int) {
     // A short answer keeps the play tracks asking, so requests interleave with input.
@@ -26,11 +74,12 @@ void answer(int) {
 
 void setUp(std::uint8_t modes) {
     resetAllState();
+    stream = {};
     midi::useMpuPort(midi::virtualMpuPort());
     midi::mpuInstall(2, 0x330);
     midi::mpuInit();
     midi::setTrackRequestHandler(answer);
-    midi::setRecordByteHandler([](std::uint8_t) { ++recorded; });
+    midi::setRecordByteHandler(checkRecorded);
     midi::openExclusiveReceive([](std::uint8_t) { ++exclusive; });
     midi::setRecordFilter(static_cast<std::uint8_t>(modes & 0x01 ? 0xFF : 0xDB));
     if (modes & 0x02) midi::mpuExclusiveToHost(true);
@@ -48,6 +97,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     setUp(data[0]);
     std::span<const std::uint8_t> rest(data + 1, size - 1);
     std::size_t at = 0;
+    stream.checking = true;
     while (at < rest.size()) {
         std::size_t length = rest[at++] % 64;
         length = length > rest.size() - at ? rest.size() - at : length;
@@ -55,7 +105,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         at += length;
         if (at < rest.size()) platform::manualAdvanceTicks(rest[at++] % 32);
         platform::manualSpendGrantedTicks();
+        // The interface hands over whole units and the service drains them all.
+        if (stream.expect != RecordStream::Expect::Unit) std::abort();
     }
+    stream.checking = false;
     midi::mpuStopRecord();
     midi::mpuStopPlay();
     midi::mpuReset();

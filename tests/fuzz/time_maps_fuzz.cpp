@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <span>
+#include <vector>
 
 #include "platform/state_reset.h"
 #include "time/meter_map.h"
@@ -20,7 +21,19 @@ void checkMeterMap() {
     for (std::size_t i = 0; i < meterCount(); ++i) {
         const MeterEntry e = meterEntry(i);
         if (e.numerator < 1 || e.numerator > 99 || e.denominatorExponent > 5) std::abort();
+        if (e.ticksPerBeat != (480u >> e.denominatorExponent)) std::abort();
         if (e.ticksPerMeasure != e.ticksPerBeat * e.numerator) std::abort();
+        // Each change begins where the measures before it, at the meter before, end,
+        // on beat 1; the tick before it is the last of the measure before.
+        if (tickToMbt(e.startTick) != MbtTime{e.measure, 1, 0}) std::abort();
+        if (i > 0) {
+            const MeterEntry p = meterEntry(i - 1);
+            const std::uint64_t start = p.startTick + std::uint64_t{e.measure} * p.ticksPerMeasure -
+                                        std::uint64_t{p.measure} * p.ticksPerMeasure;
+            if (e.startTick != start) std::abort();
+            const MbtTime before{e.measure - 1u, p.numerator, p.ticksPerBeat - 1u};
+            if (tickToMbt(e.startTick - 1) != before) std::abort();
+        }
         if (i == 0 && (e.measure != 1 || e.startTick != 0)) std::abort();
         if (i > 0 &&
             (e.measure <= meterEntry(i - 1).measure || e.startTick <= meterEntry(i - 1).startTick))
@@ -58,7 +71,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const auto frameTicks =
         static_cast<std::int64_t>(smpte.microsecondsPerFrame / microsecondsPerTickFor(kMaxTempo)) +
         2;
-    const Tick probes[] = {0, 1, 479, 480, 123456, 0x7FFFFFFF, 0xFFFFFFF0, 0xFFFFFFFF};
+    std::vector<Tick> probes{0, 1, 479, 480, 123456, 0x7FFFFFFF, 0xFFFFFFF0, 0xFFFFFFFF};
+    for (std::size_t i = 1; i < meterCount(); ++i) probes.push_back(meterEntry(i).startTick - 1);
+    for (std::size_t i = 1; i < tempoCount(); ++i) {
+        probes.push_back(tempoEntry(i).startTick - 1);
+        probes.push_back(tempoEntry(i).startTick);
+    }
     for (Tick t : probes) {
         if (mbtToTick(tickToMbt(t)) != t) std::abort();
         const std::uint32_t frame = tickToFrames(t);
