@@ -377,6 +377,24 @@ TEST_F(EventListTest, SortOrdersByTime) {
     for (std::uint32_t i = 0; i < n; ++i) ASSERT_EQ(e[i].time, i);
 }
 
+// Equal times end up in the order of Shell's method with halving gaps, worked
+// out by hand; a stable sort or another gap sequence orders them differently.
+TEST_F(EventListTest, SortLeavesEqualTimesInTheOrderOfHalvingGaps) {
+    const struct {
+        std::vector<Tagged> events, want;
+    } cases[] = {
+        {{{5, 0}, {5, 1}, {1, 2}, {5, 3}}, {{1, 2}, {5, 1}, {5, 0}, {5, 3}}},
+        {{{3, 0}, {2, 1}, {3, 2}, {1, 3}, {3, 4}, {2, 5}},
+         {{1, 3}, {2, 1}, {2, 5}, {3, 0}, {3, 4}, {3, 2}}},
+    };
+    for (const auto& c : cases) {
+        EventList list = listOf(c.events);
+        sortEventList(list);
+        EXPECT_EQ(contents(list), c.want);
+        releaseEventList(list);
+    }
+}
+
 TEST_F(EventListTest, RangesSpanBothEndTimes) {
     EventList list = listWithTimes({10, 20, 20, 30, 40});
     struct Case {
