@@ -121,9 +121,9 @@ int commandKeyWaiting() {
     for (;;) {
         if (screen::biosKeyWaiting() == 0) return 0;
         if (screen::keyboard.keys.empty()) return 1;  // the quit request
-        const int key = screen::keyboard.keys.front();
+        const int key = screen::keyboard.keys.front().code;
         if (!isKeyAction(key)) return 1;
-        screen::keyboard.keys.pop_front();
+        screen::takeQueuedKey();
         runKeyAction(key);
     }
 }

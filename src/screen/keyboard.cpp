@@ -58,7 +58,7 @@ void acceptKey(int code, std::uint8_t modifiers) {
         code = withAlt(code);
         keyboard.modifiers |= platform::kModAlt;
     }
-    keyboard.keys.push_back(code);
+    keyboard.keys.push_back({code, keyboard.modifiers});
 }
 
 void acceptQuit() {
@@ -73,9 +73,14 @@ int biosKeyWaiting() {
 int biosReadKey() {
     while (biosKeyWaiting() == 0) waitOneTick();
     if (keyboard.keys.empty()) return KeyCode::Quit;
-    const int code = keyboard.keys.front();
+    return takeQueuedKey();
+}
+
+int takeQueuedKey() {
+    const QueuedKey key = keyboard.keys.front();
     keyboard.keys.pop_front();
-    return code;
+    keyboard.modifiers = key.modifiers;
+    return key.code;
 }
 
 int readKey() {

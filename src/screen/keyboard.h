@@ -23,8 +23,15 @@ inline constexpr std::uint8_t kShiftCtrl = 0x04;
 inline constexpr std::uint8_t kShiftAlt = 0x08;
 inline constexpr std::uint8_t kShiftScrollLock = 0x10;
 
+// A key with the modifiers of its own report: a later key in the same read must
+// not change what Shift meant for this one (Shift+Ctrl-F1 is the screen dump).
+struct QueuedKey {
+    int code = 0;
+    std::uint8_t modifiers = 0;
+};
+
 struct KeyboardState {
-    std::deque<int> keys;        // decoded, not yet read
+    std::deque<QueuedKey> keys;  // decoded, not yet read
     std::uint8_t modifiers = 0;  // platform kMod* bits of the last key or mouse report
     bool isScrollLock = false;
     bool isAltPending = false;  // F12 was pressed: the next key takes Alt
@@ -48,6 +55,8 @@ int isAltLetter(int code);
 // The reader and peek the hooks start with (the keyboard itself).
 int biosReadKey();
 int biosKeyWaiting();
+// Takes the first queued key (there must be one); its modifiers become the shift state.
+int takeQueuedKey();
 
 // Called by the input pump for each decoded key (applies the F12 and Shift-F12
 // fallbacks) and for the quit request.

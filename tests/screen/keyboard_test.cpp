@@ -85,6 +85,17 @@ TEST_F(KeyboardTest, ShiftStateIsThatOfTheLastReport) {
     EXPECT_EQ(shiftState(), kShiftLeft | kShiftAlt);
 }
 
+TEST_F(KeyboardTest, EachQueuedKeyKeepsItsOwnShiftState) {
+    // Shift+Ctrl-F1 and a plain key decoded from one read: Shift still counts
+    // when the first is read.
+    acceptKey(KeyCode::CtrlF1, p::kModCtrl | p::kModShift);
+    acceptKey('a', 0);
+    EXPECT_EQ(readKey(), 350);
+    EXPECT_EQ(shiftState(), kShiftLeft | kShiftCtrl);
+    EXPECT_EQ(readKey(), 'a');
+    EXPECT_EQ(shiftState(), 0);
+}
+
 TEST_F(KeyboardTest, QuitIsReturnedForEver) {
     p::scriptKeys("a");
     p::scriptQuit();
