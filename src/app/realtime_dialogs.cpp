@@ -108,7 +108,8 @@ void autoShuttleCommand() {
         {2, 30, "Stop", screen::kCheckBox},      {4, 30, "Y:Time ", screen::kTimeItem},
         {8, 30, "Z:Restart", screen::kCheckBox},
     };
-    static constexpr screen::DialogBox kDialog{"Auto-shuttle settings", 12, 56, kItems};
+    // Tall enough that the Okay and Cancel row (rows - 4) comes below Z:Restart.
+    static constexpr screen::DialogBox kDialog{"Auto-shuttle settings", 14, 56, kItems};
     store::TrackTableState& t = store::trackTable;
     std::int16_t rewind = (t.shuttleFlags & store::kShuttleRewind) != 0 ? 1 : 0;
     std::int16_t stop = (t.shuttleFlags & store::kShuttleStop) != 0 ? 1 : 0;

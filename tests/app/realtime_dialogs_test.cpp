@@ -85,5 +85,16 @@ TEST_F(RealtimeDialogs, AutoShuttleWithRewindPreparesTheStateAtX) {
     EXPECT_TRUE(isWorkChanged());
 }
 
+// Z:Restart sits on row 8 at column 30: the buttons must leave it visible and clickable.
+TEST_F(RealtimeDialogs, AutoShuttleRestartBoxTakesAClick) {
+    constexpr int kTop = 25 / 2 - 14 / 2 - 1;  // a 14-row dialog, centred
+    constexpr int kLeft = 80 / 2 - 56 / 2 - 1;
+    platform::scriptClick(kTop + 8, kLeft + 31);
+    platform::scriptIdle(1);
+    platform::scriptKey(keys::Return);
+    autoShuttleCommand();
+    EXPECT_EQ(store::trackTable.shuttleFlags, store::kShuttleRestart);
+}
+
 }  // namespace
 }  // namespace tram::app
