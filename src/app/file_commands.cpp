@@ -9,10 +9,8 @@
 #include "app/song_files.h"
 #include "edit/clipboard.h"
 #include "platform/dir_listing.h"
-#include "platform/disk_errors.h"
 #include "platform/error_report.h"
 #include "platform/rename_file.h"
-#include "platform/safe_write.h"
 #include "screen/dialog.h"
 #include "screen/file_selector.h"
 #include "screen/message.h"
@@ -70,17 +68,6 @@ void redrawEverything() {
     screen::updateStatus(screen::kStatusAll);
     views::updatePositionWindow(true);
     screen::redrawScreen();
-}
-
-// A failed write as saving reports it: a device error's text with "Cannot
-// save file", anything else "Cannot save:" with the system's words.
-void reportWriteFailure(const Error& error) {
-    if (platform::noteDiskErrno(error.code, platform::DiskAccess::Write)) {
-        reportError(platform::diskErrorText(), "Cannot save file");
-        platform::clearDiskError();
-        return;
-    }
-    reportError("Cannot save:", error.detail);
 }
 
 // An existing target is replaced only when the user agrees.
@@ -232,9 +219,7 @@ void extractCommand() {
     if (!name) return;
     if (!mayReplace(*name, "A file of that name already exists -- replace it?")) return;
     screen::showPleaseWait();
-    platform::clearDiskError();
-    Result<Done> written = platform::writeFileSafely(*name, workfile::clipboardSongBytes());
-    if (!written) reportWriteFailure(written.error());
+    writeWorkBytes(*name, workfile::clipboardSongBytes());
     screen::redrawScreen();
 }
 

@@ -4,19 +4,18 @@
 #include <memory>
 
 #include "app/options.h"
-#include "edit/clipboard.h"
 #include "midi/mpu_driver.h"
 #include "midi/playback.h"
 #include "platform/disk_errors.h"
 #include "platform/error_report.h"
 #include "platform/safe_write.h"
 #include "platform/state_reset.h"
-#include "store/undo.h"
 #include "sysx/sysex_send.h"
 #include "time/markers.h"
 #include "time/tempo_map.h"
 #include "workfile/byte_stream.h"
 #include "workfile/load_song.h"
+#include "workfile/load_status.h"
 #include "workfile/song_settings.h"
 #include "workfile/work_file_writer.h"
 
@@ -50,6 +49,27 @@ void resyncAfterLoad() {
     reportError("Lost contact with MPU-401!!!", "Play/record disabled");
 }
 
+struct WriteOutcome {
+    Result<Done> result;
+    bool wasOpened = false;  // the temporary file was made: a failure came while writing
+};
+
+// Through the safe writer. AUTOSAVE.WRK has a fixed name in a directory
+// others may write to, so a link found there is replaced, never followed.
+WriteOutcome writeSafely(const std::filesystem::path& path, std::span<const std::uint8_t> bytes,
+                         bool followsLinks) {
+    platform::SafeFile file(path, followsLinks);
+    file.write(bytes);
+    Result<Done> result = file.commit();
+    return {std::move(result), file.wasOpened()};
+}
+
+// Sets the device-error record for an errno that means the device failed.
+bool isDeviceError(const Error& error) {
+    return platform::noteDiskErrno(error.code, platform::DiskAccess::Write) &&
+           platform::diskError();
+}
+
 }  // namespace
 
 void markWorkChanged() {
@@ -75,8 +95,6 @@ std::string withWorkFileExtension(std::string_view name) {
 }
 
 bool loadWorkFile(const std::string& name) {
-    // Undo entries are kept per track number and would act on the wrong song.
-    store::clearUndo();
     FileHandle file(std::fopen(name.c_str(), "rb"));
     if (!file) {
         reportError("Cannot open file", name);
@@ -86,9 +104,17 @@ bool loadWorkFile(const std::string& name) {
     workfile::FileSource source(file.get());
     const workfile::LoadOutcome outcome = workfile::loadSong(source, name);
     file.reset();
+    const workfile::LoadMessage message = workfile::loadFailureMessage(outcome);
+    if (outcome.code == workfile::LoadCode::NotThisFormat) {
+        // Neither format: the song, its changes, undo and the clipboard stay as they were.
+        reportError(message.main, message.detail);
+        workfile::showLoadStatus({});
+        forgetCurrentFileName();
+        return false;
+    }
+    // The song, the clipboard and undo were cleared as New clears them.
     clearWorkChanged();
     if (outcome.code != workfile::LoadCode::Loaded) {
-        const workfile::LoadMessage message = workfile::loadFailureMessage(outcome);
         reportError(message.main, message.detail);
         forgetCurrentFileName();
         return false;
@@ -104,15 +130,20 @@ bool loadWorkFile(const std::string& name) {
 }
 
 bool writeWorkFile(const std::filesystem::path& path) {
+    return writeWorkBytes(path, workfile::songBytes());
+}
+
+bool writeWorkBytes(const std::filesystem::path& path, std::span<const std::uint8_t> bytes) {
     platform::clearDiskError();
-    const std::vector<std::uint8_t> bytes = workfile::songBytes();
-    Result<Done> written = platform::writeFileSafely(path, bytes);
-    if (written) return true;
-    if (platform::noteDiskErrno(written.error().code, platform::DiskAccess::Write)) {
+    const WriteOutcome outcome = writeSafely(path, bytes, true);
+    if (outcome.result) return true;
+    if (isDeviceError(outcome.result.error())) {
         reportError(platform::diskErrorText(), "Cannot save file");
         platform::clearDiskError();
+    } else if (!outcome.wasOpened) {
+        reportError("Cannot open file", path.string());
     } else {
-        reportError("Cannot save:", written.error().detail);
+        reportError("Cannot save:", outcome.result.error().detail);
     }
     return false;
 }
@@ -126,7 +157,7 @@ bool saveWorkFile(const std::string& name) {
 
 bool writeAutoSave() {
     return static_cast<bool>(
-        platform::writeFileSafely(std::string(kAutoSaveFileName), workfile::songBytes()));
+        writeSafely(std::string(kAutoSaveFileName), workfile::songBytes(), false).result);
 }
 
 void runAutoSaveTimer(std::uint64_t nowSeconds) {
@@ -140,16 +171,18 @@ void runAutoSaveTimer(std::uint64_t nowSeconds) {
     if (!songFiles.isWorkChanged) return;
     if (nowSeconds - songFiles.autoSaveTakenSeconds < std::uint64_t{minutes} * 60) return;
     platform::clearDiskError();
-    Result<Done> written =
-        platform::writeFileSafely(std::string(kAutoSaveFileName), workfile::songBytes());
+    const WriteOutcome outcome =
+        writeSafely(std::string(kAutoSaveFileName), workfile::songBytes(), false);
     songFiles.autoSaveTakenSeconds = nowSeconds;
-    if (written) return;
+    if (outcome.result) return;
     workfile::songSettings.autoSaveMinutes = 0;
-    if (platform::noteDiskErrno(written.error().code, platform::DiskAccess::Write)) {
+    if (isDeviceError(outcome.result.error())) {
         reportError(platform::diskErrorText(), "Disabling auto-save");
         platform::clearDiskError();
+    } else if (!outcome.wasOpened) {
+        reportError("Cannot open auto-save file", "Disabling auto-save");
     } else {
-        reportError("Disabling auto-save", written.error().detail);
+        reportError("Disabling auto-save", outcome.result.error().detail);
     }
 }
 

@@ -6,6 +6,7 @@
 #pragma once
 #include <cstdint>
 #include <filesystem>
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -32,20 +33,26 @@ void forgetCurrentFileName();
 // A name without an extension gets ".WRK" (the command line and Load).
 std::string withWorkFileExtension(std::string_view name);
 
-// Loads a work file as Load does: clears undo and work changed, takes the name
-// on success, reports every failure ("Cannot open file" with the name, or what
-// the reader found) and then forgets the name. True when a song was loaded.
+// Loads a work file as Load does: clears the song, clipboard, undo and work
+// changed, takes the name on success, reports every failure ("Cannot open
+// file" with the name, or what the reader found) and then forgets the name. A
+// file of neither format leaves the song and its work-changed mark as they
+// were. True when a song was loaded.
 bool loadWorkFile(const std::string& name);
 
 // The whole song into the file, through the safe writer. Reports a failure
-// ("Cannot save:" with the system's words, or a device error's text with
-// "Cannot save file"); the file that was there is then kept as it was.
+// ("Cannot open file" with the name when the file cannot be made, "Cannot
+// save:" with the system's words when writing fails, or a device error's text
+// with "Cannot save file"); the file that was there is then kept as it was.
 bool writeWorkFile(const std::filesystem::path& path);
+// The same for bytes already made (Extract's clipboard file).
+bool writeWorkBytes(const std::filesystem::path& path, std::span<const std::uint8_t> bytes);
 // writeWorkFile, then the name becomes current and work changed is cleared.
 bool saveWorkFile(const std::string& name);
 
 // Writes AUTOSAVE.WRK in the current directory without touching the current
-// name or work changed. Reports nothing: the caller says what fits its moment.
+// name or work changed; a link found under that name is replaced, not followed. Reports nothing:
+// the caller says what fits its moment.
 bool writeAutoSave();
 
 // The timer the idle hook runs: the first call only takes the time; later,

@@ -46,6 +46,11 @@ std::filesystem::path followLinks(std::filesystem::path path) {
     return path.lexically_normal();
 }
 
+std::filesystem::path notFollowed(const std::filesystem::path& path) {
+    std::error_code ec;
+    return std::filesystem::absolute(path, ec).lexically_normal();
+}
+
 // Permission bits for a file that does not exist yet: what open(2) would give.
 mode_t newFileMode() {
     std::ifstream status("/proc/self/status");
@@ -79,7 +84,8 @@ void resetSafeWrite() {
 }
 TRAM_REGISTER_RESET(1000, resetSafeWrite);
 
-SafeFile::SafeFile(const std::filesystem::path& target) : finalPath_(followLinks(target)) {
+SafeFile::SafeFile(const std::filesystem::path& target, bool followsLinks)
+    : finalPath_(followsLinks ? followLinks(target) : notFollowed(target)) {
     std::filesystem::path dir = finalPath_.parent_path();
     // Built by appending: GCC 12 warns falsely (-Wrestrict) on "." + string at -O2.
     std::string name = ".";
@@ -92,9 +98,12 @@ SafeFile::SafeFile(const std::filesystem::path& target) : finalPath_(followLinks
         return;
     }
     tempPath_ = pattern;
+    wasOpened_ = true;
     ::fcntl(fd_, F_SETFD, FD_CLOEXEC);
+    // Only a regular file passes its bits on: a link left in place when links
+    // are not followed says nothing about the file that replaces it.
     struct stat old {};
-    if (::stat(finalPath_.c_str(), &old) == 0) {
+    if (::lstat(finalPath_.c_str(), &old) == 0 && S_ISREG(old.st_mode)) {
         if (::fchmod(fd_, old.st_mode & 07777) != 0) fail(errno);
         // Keeps the owner where we may (root saving another user's file); otherwise
         // the new file is simply ours, which is no reason to refuse the save.

@@ -35,7 +35,11 @@ void resetSafeWrite();
 // and commit() returns that error. A file never committed is removed.
 class SafeFile {
   public:
-    explicit SafeFile(const std::filesystem::path& target);
+    // With followsLinks, a symbolic link at the target is kept and the file it
+    // leads to is replaced; without, the link itself is replaced by the file
+    // (for fixed names in shared directories, where a planted link must never
+    // send the data elsewhere).
+    explicit SafeFile(const std::filesystem::path& target, bool followsLinks = true);
     ~SafeFile();
     SafeFile(const SafeFile&) = delete;
     SafeFile& operator=(const SafeFile&) = delete;
@@ -47,6 +51,9 @@ class SafeFile {
     Result<Done> commit();
     // The path the data will land at: the target with symbolic links followed.
     const std::filesystem::path& finalPath() const { return finalPath_; }
+    // Whether the temporary file could be created: tells a target that cannot
+    // be opened for writing from a write that failed on the way.
+    bool wasOpened() const { return wasOpened_; }
 
   private:
     bool fail(int code);
@@ -59,6 +66,7 @@ class SafeFile {
     Error error_{};
     bool hasFailed_ = false;
     bool isCommitted_ = false;
+    bool wasOpened_ = false;
     std::vector<std::uint8_t> buffer_;
 };
 

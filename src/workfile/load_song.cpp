@@ -9,9 +9,9 @@ LoadOutcome loadSong(ByteSource& source, std::string_view fileName) {
     LoadOutcome outcome = readSong(source);
     if (outcome.code != LoadCode::NotThisFormat) return outcome;
     showLoadStatus(kNotCurrentFormat);
-    outcome = translateOldFile(source, fileName);
-    if (outcome.code == LoadCode::NotThisFormat) showLoadStatus({});
-    return outcome;
+    // When the translation refuses the file too, the status stays until the
+    // caller has told the user, as the error box stands beside it.
+    return translateOldFile(source, fileName);
 }
 
 LoadMessage loadFailureMessage(const LoadOutcome& outcome) {

@@ -11,7 +11,8 @@
 namespace tram::workfile {
 
 // `fileName` is the name the file was opened by; the old format finds its
-// comments file beside it.
+// comments file beside it. A file of neither format leaves the song as it was
+// and "Not a Trambelo 2.0 file. . ." on the status line for the caller to clear.
 LoadOutcome loadSong(ByteSource& source, std::string_view fileName);
 
 struct LoadMessage {

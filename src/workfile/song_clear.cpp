@@ -1,7 +1,9 @@
 #include "workfile/song_clear.h"
 
+#include "edit/clipboard.h"
 #include "midi/mpu_driver.h"
 #include "store/track_table.h"
+#include "store/undo.h"
 #include "sysx/comments.h"
 #include "sysx/sysx_banks.h"
 #include "time/markers.h"
@@ -15,6 +17,10 @@
 namespace tram::workfile {
 
 void clearSong() {
+    // Before anything is read, so a load has the room they held; undo entries
+    // would act on the wrong song.
+    edit::clearClipboard();
+    store::clearUndo();
     store::clearTrackTable();
     time::resetTempoMap();
     time::resetMeterMap();

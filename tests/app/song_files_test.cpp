@@ -5,6 +5,7 @@
 #include <cerrno>
 #include <filesystem>
 
+#include "edit/clipboard.h"
 #include "midi/mpu_driver.h"
 #include "platform/safe_write.h"
 #include "store/track_table.h"
@@ -12,6 +13,7 @@
 #include "support/temp_dir.h"
 #include "support/test_state.h"
 #include "time/markers.h"
+#include "workfile/load_status.h"
 #include "workfile/song_clear.h"
 #include "workfile/song_settings.h"
 
@@ -115,6 +117,82 @@ TEST_F(SongFiles, FailedSaveKeepsTheFileThatWasThere) {
     ASSERT_EQ(test::capturedMessages().size(), 1u);
     EXPECT_EQ(test::capturedMessages()[0].main, "Cannot save:");
     EXPECT_FALSE(test::capturedMessages()[0].detail.empty());
+}
+
+// What the status line showed, with the number of messages reported by then.
+std::vector<std::pair<std::string, std::size_t>> statusShown;
+void recordStatus(std::string_view text) {
+    statusShown.emplace_back(std::string(text), test::capturedMessages().size());
+}
+
+TEST_F(SongFiles, LoadClearsTheClipboardAndUndoButAFileOfNoFormatKeepsEverything) {
+    const auto putClipboardAndUndo = [] {
+        store::allocateEventList(edit::clipboard.tracks[3], 1)[0] = store::Event{0, 0x90, 1, 2, 3};
+        store::undoStore.phase = store::UndoPhase::Saved;
+    };
+    makeSong();
+    const std::string name = (dir / "song.WRK").string();
+    ASSERT_TRUE(saveWorkFile(name));
+
+    putClipboardAndUndo();
+    markWorkChanged();
+    test::writeFileText(dir / "text.WRK", "this is not a song at all");
+    statusShown.clear();
+    workfile::setLoadStatusSink(recordStatus);
+    EXPECT_FALSE(loadWorkFile("text.WRK"));
+    workfile::setLoadStatusSink(nullptr);
+    EXPECT_EQ(edit::clipboardEventCount(), 1u);
+    EXPECT_TRUE(store::isUndoAvailable());
+    EXPECT_TRUE(isWorkChanged());
+    EXPECT_EQ(store::trackTable.tracks[4].events.count, 2u);
+    ASSERT_EQ(test::capturedMessages().size(), 1u);
+    EXPECT_EQ(test::capturedMessages()[0].main, "Not a Trambelo work file");
+    // The status line tells why while the box is up, and is cleared after it.
+    const std::vector<std::pair<std::string, std::size_t>> wanted = {
+        {"Not a Trambelo 2.0 file. . .", 0}, {"", 1}};
+    EXPECT_EQ(std::vector(statusShown.end() - 2, statusShown.end()), wanted);
+
+    ASSERT_TRUE(loadWorkFile(name));
+    EXPECT_TRUE(edit::isClipboardEmpty());
+    EXPECT_FALSE(store::isUndoAvailable());
+}
+
+TEST_F(SongFiles, SaveThatCannotOpenItsFileNamesIt) {
+    makeSong();
+    const std::string name = (dir / "no such directory" / "song.WRK").string();
+    EXPECT_FALSE(saveWorkFile(name));
+    ASSERT_EQ(test::capturedMessages().size(), 1u);
+    EXPECT_EQ(test::capturedMessages()[0].main, "Cannot open file");
+    EXPECT_EQ(test::capturedMessages()[0].detail, name);
+    EXPECT_TRUE(isWorkChanged());
+}
+
+TEST_F(SongFiles, AutoSaveThatCannotOpenItsFileTurnsItselfOff) {
+    const fs::path gone = dir / "gone";
+    fs::create_directory(gone);
+    fs::current_path(gone);
+    fs::remove(gone);  // nothing can be made in the current directory now
+    workfile::songSettings.autoSaveMinutes = 1;
+    makeSong();
+    runAutoSaveTimer(0);
+    runAutoSaveTimer(60);
+    EXPECT_EQ(workfile::songSettings.autoSaveMinutes, 0);
+    ASSERT_EQ(test::capturedMessages().size(), 1u);
+    EXPECT_EQ(test::capturedMessages()[0].main, "Cannot open auto-save file");
+    EXPECT_EQ(test::capturedMessages()[0].detail, "Disabling auto-save");
+}
+
+TEST_F(SongFiles, AutoSaveReplacesALinkPlantedUnderItsNameInsteadOfFollowingIt) {
+    test::writeFileText(dir / "precious", "not a song");
+    fs::create_symlink(dir / "precious", dir / "AUTOSAVE.WRK");
+    workfile::songSettings.autoSaveMinutes = 1;
+    makeSong();
+    runAutoSaveTimer(0);
+    runAutoSaveTimer(60);
+    EXPECT_EQ(test::readFileText(dir / "precious"), "not a song");
+    EXPECT_FALSE(fs::is_symlink(dir / "AUTOSAVE.WRK"));
+    EXPECT_EQ(test::readFileText(dir / "AUTOSAVE.WRK").substr(0, 8), "TRAMBELO");
+    EXPECT_TRUE(test::capturedMessages().empty());
 }
 
 TEST_F(SongFiles, NamesWithoutExtensionGetWrk) {
