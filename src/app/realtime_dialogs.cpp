@@ -132,7 +132,7 @@ void autoShuttleCommand() {
     t.shuttleStopTime = y;
     views::noteWorkChanged();
     if (rewind != 0) midi::preparePreparedState(x);
-    screen::updateStatus(screen::kStatusAutoShuttle);
+    screen::updateStatusAndRedraw(screen::kStatusAutoShuttle);
     updateEnables();
 }
 

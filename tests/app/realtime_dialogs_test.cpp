@@ -6,10 +6,12 @@
 #include <gtest/gtest.h>
 
 #include "app/song_files.h"
+#include "app/status_source.h"
 #include "midi/mpu_driver.h"
 #include "midi/playback.h"
 #include "platform/headless_input.h"
 #include "platform/key_codes.h"
+#include "screen/status_window.h"
 #include "store/track_table.h"
 #include "support/headless_screen.h"
 #include "views/view_framework.h"
@@ -94,6 +96,21 @@ TEST_F(RealtimeDialogs, AutoShuttleRestartBoxTakesAClick) {
     platform::scriptKey(keys::Return);
     autoShuttleCommand();
     EXPECT_EQ(store::trackTable.shuttleFlags, store::kShuttleRestart);
+}
+
+TEST_F(RealtimeDialogs, AutoShuttleIndicatorShowsOnceAccepted) {
+    ASSERT_EQ(screen::createStatusWindow(), 1);
+    installStatusHooks();
+    screen::updateStatusAndRedraw(screen::kStatusAll);
+    const int row = screen::kStatusRow + 2;
+    const int column = screen::kStatusColumn + 58;
+    EXPECT_EQ(test::screenCharacter(row, column), ' ');
+    platform::scriptKeys("r");
+    platform::scriptKey(keys::AltZ);
+    platform::scriptKey(keys::Return);
+    autoShuttleCommand();
+    EXPECT_EQ(test::screenCharacter(row, column), 0x1D) << "rewind and restart: the double arrow";
+    EXPECT_EQ(test::screenCharacter(row, column + 1), ' ') << "no stop";
 }
 
 }  // namespace
