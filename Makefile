@@ -72,10 +72,10 @@ bench: build
 	  echo "== $$b"; $$b $$args || exit 1; done
 
 bench-timing: build
-	$(RELEASE)/bench_timing $(BENCH_ARGS)
+	$(RELEASE)/bench_timing $(TIMING_ARGS) $(BENCH_ARGS)
 
 bench-song: build
-	$(RELEASE)/bench_song $(BENCH_ARGS)
+	$(RELEASE)/bench_song $(TIMING_ARGS) $(BENCH_ARGS)
 
 fuzz: deps
 	cmake -S . -B $(FUZZ) -DCMAKE_BUILD_TYPE=Debug -DCMAKE_C_COMPILER=clang \
