@@ -3,6 +3,7 @@
 // work files it writes are read back with `tramtool dump`. Each test has its
 // own tmux server, and waits for what it expects with a deadline.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <array>
@@ -339,6 +340,38 @@ TEST_F(FileCommandsInTmux, QuitWithChangesAndACancelledFileNameGoesOnRunning) {
     s.key("n");
     EXPECT_TRUE(s.waitForGone(kStarted));
     EXPECT_TRUE(fs::is_empty(dir_.path()));
+}
+
+// tramtool check: the exit code and the program's own words on standard error;
+// a FIFO is refused at once instead of blocking the tool.
+TEST(TramtoolCheck, ExitCodeAndReason) {
+    ASSERT_TRUE(fs::exists(kTramtool)) << "build tramtool first";
+    TempDir dir;
+    tram::test::FileBytes song;
+    tram::test::FileBytes events;
+    events.u16(3).u16(1);
+    tram::test::event(events, 0, 0x90, 60, 100, 120);
+    song.header().chunk(2, events).end();
+    const std::string whole(song.bytes.begin(), song.bytes.end());
+    tram::test::writeFileText(dir / "good.WRK", whole);
+    tram::test::writeFileText(dir / "cut.WRK", whole.substr(0, whole.size() - 4));
+    tram::test::writeFileText(dir / "text.WRK", "not a song");
+    ASSERT_EQ(mkfifo((dir / "pipe.WRK").c_str(), 0600), 0);
+    struct Case {
+        const char* file;
+        const char* output;
+    };
+    const Case cases[] = {
+        {"good.WRK", "rc=0\n"},
+        {"cut.WRK", "Cannot load: Unexpected end-of-file\nrc=2\n"},
+        {"text.WRK", "Not a Trambelo work file: Nothing loaded\nrc=2\n"},
+        {"pipe.WRK", "Cannot open file: pipe.WRK\nrc=2\n"},
+    };
+    for (const Case& c : cases) {
+        const std::string out = run("cd '" + dir.path().string() + "' && timeout 10 '" + kTramtool +
+                                    "' check " + c.file + " 2>&1; echo rc=$?");
+        EXPECT_EQ(out, c.output) << c.file;
+    }
 }
 
 }  // namespace

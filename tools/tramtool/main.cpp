@@ -7,6 +7,7 @@
 #include <string>
 #include <string_view>
 
+#include "platform/rename_file.h"
 #include "platform/state_reset.h"
 #include "workfile/byte_stream.h"
 #include "workfile/load_song.h"
@@ -30,10 +31,12 @@ int usage() {
     return kUsageError;
 }
 
-// Owns the open file for one command.
+// Owns the open file for one command. Only regular files are opened, as the
+// program opens them: a FIFO would block for ever.
 class OpenFile {
   public:
-    explicit OpenFile(const char* path) : file_(std::fopen(path, "rb")) {}
+    explicit OpenFile(const char* path)
+        : file_(platform::isRegularFile(path) ? std::fopen(path, "rb") : nullptr) {}
     ~OpenFile() {
         if (file_ != nullptr) std::fclose(file_);
     }
