@@ -235,6 +235,8 @@ std::optional<int> createTheTrackTable() {
 std::optional<int> createTheMaps() {
     time::resetMeterMap();
     time::resetTempoMap();
+    // The interface hears the new song's tempo, meter and the rest of what a reset forgets.
+    if (startup.isMpuPresent) midi::mpuResync();
     return std::nullopt;
 }
 

@@ -3,6 +3,9 @@
 #include <gtest/gtest.h>
 
 #include "app/command_table.h"
+#include "app/options.h"
+#include "midi/mpu_driver.h"
+#include "midi/mpu_port.h"
 #include "screen/message.h"
 #include "screen/status_window.h"
 #include "support/headless_screen.h"
@@ -44,6 +47,53 @@ TEST_F(StartupSteps, ALoadsStatusTextsGoToTheMessageLine) {
     EXPECT_EQ(test::screenRowText(24).substr(0, 28), "Not a Trambelo 2.0 file. . .");
     workfile::showLoadStatus("");
     EXPECT_EQ(test::screenRowText(24).substr(0, screen::kTitleLine.size()), screen::kTitleLine);
+}
+
+// Every command byte the driver writes, passed on to the virtual interface.
+class CommandLogPort final : public midi::MpuPort {
+  public:
+    std::uint8_t readData() override { return midi::virtualMpuPort().readData(); }
+    void writeData(std::uint8_t b) override { midi::virtualMpuPort().writeData(b); }
+    std::uint8_t readStatus() override { return midi::virtualMpuPort().readStatus(); }
+    void writeCommand(std::uint8_t c) override {
+        commands.push_back(c);
+        midi::virtualMpuPort().writeCommand(c);
+    }
+    void setInterruptService(void (*s)()) override {
+        midi::virtualMpuPort().setInterruptService(s);
+    }
+    void maskLine() override { midi::virtualMpuPort().maskLine(); }
+    void unmaskLine() override { midi::virtualMpuPort().unmaskLine(); }
+    std::vector<std::uint8_t> commands;
+};
+
+// Start-up tells a found interface the whole re-initialisation list once the song's maps
+// exist: tempo and meter at Now, tempo offset, thru, channels, timebase, clock, clock rate.
+TEST_F(StartupSteps, AFoundInterfaceHearsTheWholeResyncList) {
+    CommandLogPort port;
+    midi::useMpuPort(port);
+    ASSERT_TRUE(midi::mpuInstall(2, 0x330));
+    ASSERT_FALSE(probeTheInterface());
+    ASSERT_TRUE(startup.isMpuPresent);
+    port.commands.clear();
+    ASSERT_FALSE(createTheTrackTable());
+    ASSERT_FALSE(createTheMaps());
+    const std::vector<std::uint8_t> expected = {0xE0, 0xE6, 0xE4, 0xE1, 0x89,
+                                                0xEE, 0xEF, 0xC5, 0x80, 0xE7};
+    std::vector<std::uint8_t> sent = port.commands;
+    EXPECT_EQ(sent, expected);
+    midi::resetMpuDriver();
+    midi::useMpuPort(midi::virtualMpuPort());
+}
+
+TEST_F(StartupSteps, ALoadsPleaseWaitIsTheTransientBoxNotAStandingLine) {
+    screen::showMessage("MIDI through the log");
+    workfile::showLoadStatus(workfile::kPleaseWait);
+    EXPECT_EQ(test::screenRowText(12).substr(33, 13), " please wait ");
+    EXPECT_EQ(test::screenRowText(24).substr(0, 20), "MIDI through the log");
+    screen::redrawScreen();
+    EXPECT_EQ(test::screenRowText(12).find("please wait"), std::string::npos);
+    EXPECT_EQ(test::screenRowText(24).find("please wait"), std::string::npos);
 }
 
 }  // namespace
