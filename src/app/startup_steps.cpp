@@ -94,9 +94,15 @@ void showNoInterfaceBanner() {
 
 // What a load says while it runs ("Not a Trambelo 2.0 file. . .", the
 // translation's progress) goes to the message line; empty text clears it.
+// " please wait " is the transient box, gone at the redraw after the load, so
+// it neither stays on the line nor covers what the line said before.
 void showLoadText(std::string_view text) {
     if (text.empty()) {
         screen::clearMessageLine();
+        return;
+    }
+    if (text == workfile::kPleaseWait) {
+        screen::showPleaseWait();
         return;
     }
     screen::showMessage("%.*s", static_cast<int>(text.size()), text.data());
