@@ -179,9 +179,12 @@ TEST_F(CommandLoop, DisabledShortcutAndUnknownKeysBeep) {
     const int bells = platform::bellCount();
     platform::scriptKeys("z");
     dispatchEvent(keys::F4);     // Play needs the interface
+    dispatchEvent(keys::F3);     // and so does Record
     dispatchEvent(keys::AltQ);   // no menu begins with Q
     dispatchEvent(keys::CtrlG);  // the bell key
-    EXPECT_EQ(platform::bellCount(), bells + 3);
+    EXPECT_EQ(platform::bellCount(), bells + 4);
+    EXPECT_FALSE(isPlaying());
+    EXPECT_FALSE(isRecording());
     EXPECT_TRUE(isKeyLeft('z'));
 }
 
