@@ -4,7 +4,9 @@
 // driver's state machine, which must end every unit without reading past it. What the
 // interface sends must reach the recorder as whole units: a timing byte and then a mark,
 // a channel message (its status, or running status) with all its data bytes, or 0xF8 for
-// a dropped message; or a lone timing overflow 0xF8.
+// a dropped message; or a lone timing overflow 0xF8. The librarian must get whole
+// exclusive messages: 0xF0, data bytes, 0xF7. The driver's count of held notes must
+// follow the notes the recorder got.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -19,19 +21,40 @@
 namespace {
 using namespace tram;
 
-std::size_t exclusive = 0;
-
 // An independent reading of the recorder's byte stream, unit by unit.
 struct RecordStream {
     enum class Expect { Unit, AfterTiming, Data } expect = Expect::Unit;
     std::uint8_t status = 0;  // last channel status passed on
     int dataLeft = 0;
     bool checking = false;  // only bytes from the interface must form whole units
+    bool inExclusive = false;
+    int heldNotes = 0;  // note-ons less note-offs passed on, kept within 0-255
 };
 RecordStream stream;
 
 int dataBytesOf(std::uint8_t status) {
     return status >= 0xC0 && status <= 0xDF ? 1 : 2;
+}
+
+void checkExclusive(std::uint8_t b) {
+    if (!stream.checking) return;
+    if (b == 0xF0) {
+        if (stream.inExclusive) std::abort();  // the one before never ended
+        stream.inExclusive = true;
+        return;
+    }
+    if (!stream.inExclusive || (b >= 0x80 && b != 0xF7)) std::abort();
+    if (b == 0xF7) stream.inExclusive = false;
+}
+
+// Both note kinds pass every filter the target sets, so the stream alone tells how
+// many notes are held.
+void endMessage(std::uint8_t velocity) {
+    stream.expect = RecordStream::Expect::Unit;
+    const int kind = stream.status & 0xF0;
+    if (kind != 0x80 && kind != 0x90) return;
+    stream.heldNotes += kind == 0x90 && velocity > 0 ? 1 : -1;
+    stream.heldNotes = stream.heldNotes < 0 ? 0 : stream.heldNotes > 255 ? 255 : stream.heldNotes;
 }
 
 void checkRecorded(std::uint8_t b) {
@@ -56,12 +79,12 @@ void checkRecorded(std::uint8_t b) {
             }
             if (b >= 0x80 || stream.status == 0) std::abort();
             stream.dataLeft = dataBytesOf(stream.status) - 1;
-            stream.expect =
-                stream.dataLeft == 0 ? RecordStream::Expect::Unit : RecordStream::Expect::Data;
+            if (stream.dataLeft == 0) return endMessage(b);
+            stream.expect = RecordStream::Expect::Data;
             return;
         case RecordStream::Expect::Data:
             if (b >= 0x80) std::abort();
-            if (--stream.dataLeft == 0) stream.expect = RecordStream::Expect::Unit;
+            if (--stream.dataLeft == 0) endMessage(b);
             return;
     }
 }
@@ -80,7 +103,7 @@ void setUp(std::uint8_t modes) {
     midi::mpuInit();
     midi::setTrackRequestHandler(answer);
     midi::setRecordByteHandler(checkRecorded);
-    midi::openExclusiveReceive([](std::uint8_t) { ++exclusive; });
+    midi::openExclusiveReceive(checkExclusive);
     midi::setRecordFilter(static_cast<std::uint8_t>(modes & 0x01 ? 0xFF : 0xDB));
     if (modes & 0x02) midi::mpuExclusiveToHost(true);
     if (modes & 0x04) midi::mpuDataInStopMode(true);
@@ -107,6 +130,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         platform::manualSpendGrantedTicks();
         // The interface hands over whole units and the service drains them all.
         if (stream.expect != RecordStream::Expect::Unit) std::abort();
+        if (midi::heldNotes() != stream.heldNotes) std::abort();
     }
     stream.checking = false;
     midi::mpuStopRecord();

@@ -1,5 +1,6 @@
 // Any bytes as the meter and tempo maps of a work file: the first two bytes say how
-// many bytes of the rest are the meter entries, the remainder are tempo entries.
+// many bytes of the rest are the meter entries (the low 12 bits), the frame rate and
+// the SMPTE offset the maps meet (the top four); the remainder are tempo entries.
 // Loading must leave both maps sorted and usable: no division by zero, no hang,
 // and measure:beat:tick and frame conversions that hold.
 #include <cstddef>
@@ -46,6 +47,7 @@ void checkTempoMap() {
         const TempoEntry e = tempoEntry(i);
         if (e.tempo < kMinTempo || e.tempo > kMaxTempo) std::abort();
         if (i == 0 && (e.startTick != 0 || e.startFrame != smpte.smpteOffset)) std::abort();
+        if (tickToFrames(e.startTick) != e.startFrame) std::abort();
         if (i > 0 && (e.startTick <= tempoEntry(i - 1).startTick ||
                       e.startFrame < tempoEntry(i - 1).startFrame))
             std::abort();
@@ -59,7 +61,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     std::span<const std::uint8_t> bytes(data, size);
     std::size_t meterBytes = 0;
     if (bytes.size() >= 2) {
-        meterBytes = std::size_t{bytes[0]} | std::size_t{bytes[1]} << 8;
+        meterBytes = std::size_t{bytes[0]} | std::size_t{bytes[1] & 0x0Fu} << 8;
+        constexpr std::uint32_t kRates[] = {30, 24, 25, 30};
+        constexpr std::uint32_t kOffsets[] = {0, 1, 30 * 3600, 0xFFFFFF00};
+        setFrameRate(kRates[(bytes[1] >> 4) & 3]);
+        setSmpteOffset(kOffsets[bytes[1] >> 6]);
         bytes = bytes.subspan(2);
     }
     meterBytes = meterBytes < bytes.size() ? meterBytes : bytes.size();
