@@ -102,7 +102,11 @@ std::vector<std::int16_t> wavSamples(const std::string& path, int& channels) {
             channels = c;
             bits = b;
         } else if (std::memcmp(id, "data", 4) == 0 && bits == 16) {
-            std::size_t n = std::min<std::size_t>(size, bytes.size() - at - 8) / 2;
+            // A recorder stopped before it finished its header leaves the data size 0 (or
+            // too large): the samples are then whatever follows.
+            const std::size_t available = bytes.size() - at - 8;
+            const std::size_t n = (size == 0 || size > available ? available : size) / 2;
+            if (n == 0) return samples;
             samples.resize(n);
             std::memcpy(samples.data(), &bytes[at + 8], n * 2);
             return samples;
@@ -179,7 +183,11 @@ TEST_F(SynthPlay, RecordedAudioSoundsForTheWholeSong) {
                        {240, 0x90, 67, 110, 100},
                        {360, 0x90, 72, 110, 100},
                        {480, 0x90, 67, 110, 100}});
-    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    // On a loaded machine the recorder may take a while to connect: play only once it writes.
+    std::error_code ec;
+    for (int i = 0; i < 500 && !(std::filesystem::file_size(wav, ec) > 4096 && !ec); ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    ASSERT_GT(std::filesystem::file_size(wav, ec), 4096u) << readText(recorderLog);
     ASSERT_TRUE(startPlayback(false));
     for (int i = 0; i < 1000 && !allEnded(); ++i)
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
