@@ -45,7 +45,8 @@ void resetKeyboard();
 int readKey();
 // 1 when a key is waiting, else 0. Looks at new input first.
 int keyWaiting();
-// Bit 0/1 Shift, bit 2 Ctrl, bit 3 Alt (of the last report), bit 4 Scroll Lock.
+// Bit 0/1 Shift, bit 2 Ctrl, bit 3 Alt (of the key last read, or of a mouse
+// report that came after it), bit 4 Scroll Lock.
 int shiftState();
 // For 272-306 the letter of that key ("_" where the key is not a letter); any
 // other code unchanged.
