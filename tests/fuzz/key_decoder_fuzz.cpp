@@ -1,7 +1,8 @@
 // Arbitrary terminal bytes must never crash or hang the decoder, and must never
 // swallow a key typed after them: once the escape timeout has passed, a following
 // "z" always arrives as the last key. Splitting short input between two reads
-// must not change what it decodes to.
+// must not change what it decodes to. Every key has a code and every mouse report a
+// button the program knows and a cell at or after the screen's corner.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -38,6 +39,16 @@ bool sameItems(const std::vector<SourceItem>& a, const std::vector<SourceItem>& 
     return true;
 }
 
+void checkItems(const std::vector<SourceItem>& items) {
+    for (const SourceItem& item : items) {
+        if (item.kind == SourceItem::Kind::Key && item.key.code == 0) std::abort();
+        if (item.kind == SourceItem::Kind::Mouse &&
+            (item.mouse.row < 0 || item.mouse.column < 0 || item.mouse.button < -1 ||
+             item.mouse.button > 2))
+            std::abort();
+    }
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -48,6 +59,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     resetTermInput();
     std::vector<SourceItem> items;
     decodeAll(bytes, dialect, items);
+    checkItems(items);
     if (!termInput.pending.empty()) std::abort();  // the timeout leaves nothing behind
     decodeAll("z", dialect, items);
     if (items.empty() || items.back().kind != SourceItem::Kind::Key || items.back().key.code != 'z')
