@@ -291,12 +291,11 @@ namespace {
 // Under the MIDI clock, once a Start has made the prepared state current: it plays on as the
 // working state and a fresh one waits at 0, so the master's next Start rewinds again.
 void renewPreparedForStart() {
+    MpuMaskGuard mask;  // the interrupt service writes both fields tested here
     if (playback.isPreparedFresh || playEngine.current != &playback.prepared) return;
-    MpuMaskGuard mask;
     std::swap(playback.working, playback.prepared);
     playEngine.current = &playback.working;
-    preparePlay(playback.prepared, 0);
-    playback.isPreparedFresh = true;
+    preparePreparedState(0);
 }
 
 }  // namespace
