@@ -378,6 +378,15 @@ TEST_F(HeapCheckTest, ABrokenChainIsReportedButDoesNotFailTheCheck) {
     EXPECT_TRUE(test::wasReported("contiguity test failed"));
 }
 
+TEST_F(HeapCheckTest, AFreeBlockClaimingToReachPastTheArenaIsNotHandedOut) {
+    // The free block at 23 says it holds 100 paragraphs; the arena ends at 100.
+    const std::uint16_t claimed = 100;
+    std::memcpy(headerOf(a) + 22 * 16, &claimed, 2);
+    EXPECT_EQ(allocateBlock(100 * 16), kNoHandle);
+    EXPECT_TRUE(test::wasReported("bad allocB()"));
+    EXPECT_EQ(test::capturedMessages()[0].detail.rfind("heapmem:", 0), 0u);
+}
+
 TEST_F(HeapCheckTest, WritesJustOutsideTheArenaAreNoticedOnce) {
     checkHeap();
     headerOf(a)[-1] ^= 0x01;  // the last byte below the arena
