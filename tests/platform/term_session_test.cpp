@@ -101,6 +101,12 @@ bool readUntil(int master, std::string& seen, std::string_view wanted) {
         if (poll(&pfd, 1, 100) <= 0) continue;
         char buffer[1024];
         const ssize_t n = read(master, buffer, sizeof buffer);
+        // EIO while no process holds the terminal open (the child between giving it back
+        // and taking it again): wait for the deadline rather than give up.
+        if (n < 0 && errno == EIO) {
+            usleep(5'000);
+            continue;
+        }
         if (n <= 0) return seen.find(wanted) != std::string::npos;
         seen.append(buffer, static_cast<std::size_t>(n));
     }
@@ -177,7 +183,9 @@ TEST(TermSession, RoundTripThroughAPseudoTerminal) {
     ASSERT_TRUE(readUntil(p.master, seen, "\x1b[?u\x1b[c"));
     EXPECT_TRUE(seen.starts_with("\x1b[?1049h"));
     // Ctrl-Z from outside gives the terminal back and takes it again. (The child
-    // leads an orphaned process group, where the kernel does not stop it.)
+    // leads an orphaned process group, where the kernel does not stop it.) Give the
+    // child time to reach its input wait first.
+    usleep(300'000);
     kill(child, SIGTSTP);
     seen.clear();
     ASSERT_TRUE(readUntil(p.master, seen, "\x1b[?1049l"));
