@@ -288,11 +288,14 @@ TEST_F(TrackCommandsTest, WipeKeepsNamesAndAnythingButYesKeepsAll) {
     scriptKey(keys::Escape);
     views::trackKillCommand();
     EXPECT_EQ(track(0).events.count, 4);
+    store::undoStore.phase = store::UndoPhase::Saved;
+    ASSERT_TRUE(store::isUndoAvailable());
     scriptKey('y');
     views::trackWipeCommand();
     EXPECT_EQ(track(0).events.count, 0);
     EXPECT_EQ(name(0), "Kept");
     EXPECT_EQ(store::songEnd(), 0u);
+    EXPECT_FALSE(store::isUndoAvailable()) << "undo entries are kept per track number";
 }
 
 }  // namespace
