@@ -80,6 +80,32 @@ TEST_F(ErrorWindow, ClickThatCausedItDoesNotDismissIt) {
     EXPECT_EQ(screen::readKey(), 'k');
 }
 
+// The application's key hooks (help on F1, the screen dump) could open a
+// second message inside this one: the box reads the keyboard itself.
+int hookReads = 0;
+int countingReader() {
+    ++hookReads;
+    return screen::biosReadKey();
+}
+int countingPeek() {
+    ++hookReads;
+    return screen::biosKeyWaiting();
+}
+
+TEST_F(ErrorWindow, ItsWaitReadsKeysPastTheApplicationsHooks) {
+    createErrorWindow();
+    hookReads = 0;
+    screen::setKeyReader(countingReader);
+    screen::setKeyPeek(countingPeek);
+    platform::scriptKey(keys::F1);
+    platform::scriptKeys("k");
+    reportError("Not enough memory");
+    screen::setKeyReader(nullptr);
+    screen::setKeyPeek(nullptr);
+    EXPECT_EQ(hookReads, 0);
+    EXPECT_EQ(screen::readKey(), 'k') << "F1 dismissed the box and was used up";
+}
+
 TEST_F(ErrorWindow, MessagesBeforeTheWindowAreKeptWhileTheTerminalIsUp) {
     errorWindow.isTerminalUp = [] { return true; };
     reportError("Start-up failed", "detail");
