@@ -63,7 +63,7 @@ void countHelp(std::string_view topic) {
     helpCalls.topic = std::string(topic);
 }
 
-// The shift state is the last report's, so the keys arrive apart as typed.
+// Shift+Ctrl-F1 as typed: the key with both modifiers, then a pause.
 void scriptDumpKeys() {
     platform::scriptKey(keys::CtrlF1, kShiftCtrl);
     platform::scriptIdle(1);
