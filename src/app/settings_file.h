@@ -11,6 +11,8 @@
 #include <span>
 #include <string_view>
 
+#include "screen/colour_roles.h"
+
 namespace tram::app {
 
 inline constexpr std::string_view kSettingsFileName = "TRAMBELO.INI";
@@ -38,20 +40,22 @@ struct ColourEntry {
     std::uint8_t background;
 };
 
+// The screens' start-up colours are the file's defaults, so one table serves both.
+static_assert(kColourRoleCount == screen::kColourUseCount);
+constexpr std::array<ColourEntry, kColourRoleCount> defaultColourEntries() {
+    std::array<ColourEntry, kColourRoleCount> entries{};
+    for (std::size_t i = 0; i < entries.size(); ++i) {
+        const screen::RoleColours& d = screen::kDefaultRoleColours[i];
+        entries[i] = {d.highlighted, d.normal, d.background};
+    }
+    return entries;
+}
+
 struct Configuration {
     std::uint16_t mpuPort = 0x0330;  // data port; status and command at +1
     std::uint8_t mpuIrq = 2;         // 0-7
     std::array<char, kDirectoryFieldSize> defaultDirectory{};  // empty: stay where we are
-    std::array<ColourEntry, kColourRoleCount> colours{{
-        {9, 7, 0},    // pull-down menus
-        {9, 7, 0},    // dialog boxes
-        {15, 3, 0},   // views windows
-        {15, 15, 5},  // position window
-        {0, 0, 5},    // border frame
-        {15, 3, 0},   // status window
-        {15, 15, 4},  // error message
-        {14, 15, 1},  // help window
-    }};
+    std::array<ColourEntry, kColourRoleCount> colours = defaultColourEntries();
     std::array<std::uint8_t, kSwitchBoxPorts> switchBox{0, 1, 2, 3};  // input 0-3 per port
 };
 

@@ -26,17 +26,20 @@ struct RoleColours {
     std::uint8_t background = 0;  // 0-7
 };
 
+// The settings file's defaults, also what the screens use before it is read.
+inline constexpr std::array<RoleColours, kColourUseCount> kDefaultRoleColours{{
+    {9, 7, 0},    // pull-down menus
+    {9, 7, 0},    // dialog boxes
+    {15, 3, 0},   // views windows
+    {15, 15, 5},  // position window
+    {0, 0, 5},    // border frame
+    {15, 3, 0},   // status window
+    {15, 15, 4},  // error message
+    {14, 15, 1},  // help window
+}};
+
 struct ColourRolesState {
-    std::array<RoleColours, kColourUseCount> roles{{
-        {9, 7, 0},    // pull-down menus
-        {9, 7, 0},    // dialog boxes
-        {15, 3, 0},   // views windows
-        {15, 15, 5},  // position window
-        {0, 0, 5},    // border frame
-        {15, 3, 0},   // status window
-        {15, 15, 4},  // error message
-        {14, 15, 1},  // help window
-    }};
+    std::array<RoleColours, kColourUseCount> roles = kDefaultRoleColours;
 };
 
 extern ColourRolesState colourRoles;
