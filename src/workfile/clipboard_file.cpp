@@ -92,29 +92,8 @@ bool isTrackChunk(std::uint8_t id) {
 }
 
 void writeClipboardTrack(FieldWriter& out, int number) {
-    const store::Track& t = store::trackTable.tracks[static_cast<std::size_t>(number)];
-    out.beginChunk(ChunkId::TrackSettings);
-    out.word(static_cast<std::uint16_t>(number));
-    out.text(store::nameText(t.name));
-    out.text(store::nameText(t.name2));
-    out.byte(static_cast<std::uint8_t>(t.channel));
-    out.byte(static_cast<std::uint8_t>(t.keyPlus));
-    out.byte(static_cast<std::uint8_t>(t.velPlus));
-    out.byte(t.port);
-    out.byte(t.flags & kTrackFlagMask);
-    out.endChunk();
-
-    const store::EventList& list = edit::clipboard.tracks[static_cast<std::size_t>(number)];
-    out.beginChunk(ChunkId::TrackEvents);
-    out.word(static_cast<std::uint16_t>(number));
-    out.word(list.count);
-    const store::Event* events = store::eventAddress(list);
-    std::array<std::uint8_t, kEventSize> one{};
-    for (std::uint32_t i = 0; i < list.count; ++i) {
-        store::eventToBytes(events[i], one.data());
-        out.bytes(one);
-    }
-    out.endChunk();
+    writeTrackSettings(out, number, store::trackTable.tracks[static_cast<std::size_t>(number)]);
+    writeTrackEvents(out, number, edit::clipboard.tracks[static_cast<std::size_t>(number)]);
 }
 
 std::vector<std::uint8_t> clipboardTrackBytes() {

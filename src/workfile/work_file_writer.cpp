@@ -55,6 +55,8 @@ void writeComments(FieldWriter& out) {
     out.endChunk();
 }
 
+}  // namespace
+
 void writeTrackSettings(FieldWriter& out, int number, const store::Track& t) {
     out.beginChunk(ChunkId::TrackSettings);
     out.word(static_cast<std::uint16_t>(number));
@@ -68,15 +70,15 @@ void writeTrackSettings(FieldWriter& out, int number, const store::Track& t) {
     out.endChunk();
 }
 
-void writeTrackEvents(FieldWriter& out, int number, const store::Track& t) {
+void writeTrackEvents(FieldWriter& out, int number, const store::EventList& list) {
     out.beginChunk(ChunkId::TrackEvents);
     out.word(static_cast<std::uint16_t>(number));
-    out.word(t.events.count);
+    out.word(list.count);
     // Writing allocates nothing, so the block stays where it is.
-    const store::Event* events = store::eventAddress(t.events);
+    const store::Event* events = store::eventAddress(list);
     std::array<std::uint8_t, kEventsPerWrite * kEventSize> buffer{};
-    for (std::uint32_t done = 0; done < t.events.count;) {
-        std::uint32_t n = std::min<std::uint32_t>(kEventsPerWrite, t.events.count - done);
+    for (std::uint32_t done = 0; done < list.count;) {
+        std::uint32_t n = std::min<std::uint32_t>(kEventsPerWrite, list.count - done);
         for (std::uint32_t i = 0; i < n; ++i)
             store::eventToBytes(events[done + i], &buffer[i * kEventSize]);
         out.bytes(std::span(buffer).first(n * kEventSize));
@@ -85,12 +87,14 @@ void writeTrackEvents(FieldWriter& out, int number, const store::Track& t) {
     out.endChunk();
 }
 
+namespace {
+
 void writeTracks(FieldWriter& out) {
     for (int i = 0; i < kTrackCount; ++i) {
         const store::Track& t = store::trackTable.tracks[static_cast<std::size_t>(i)];
         if (!isTrackKept(t)) continue;
         writeTrackSettings(out, i, t);
-        writeTrackEvents(out, i, t);
+        writeTrackEvents(out, i, t.events);
     }
 }
 

@@ -9,7 +9,10 @@
 #include <vector>
 
 #include "platform/result.h"
+#include "store/event_list.h"
+#include "store/track_table.h"
 #include "workfile/byte_stream.h"
+#include "workfile/fields.h"
 #include "workfile/settings_chunk.h"
 
 namespace tram::workfile {
@@ -21,6 +24,11 @@ Result<Done> writeSong(ByteSink& sink);
 Result<Done> writeSongFile(std::FILE* file);
 // The whole file as bytes (for the safe-write path, tools and tests).
 std::vector<std::uint8_t> songBytes();
+
+// One track's settings chunk, from the track table's entry `t`.
+void writeTrackSettings(FieldWriter& out, int number, const store::Track& t);
+// One track's events chunk holding `list` (the song's track or the clipboard's).
+void writeTrackEvents(FieldWriter& out, int number, const store::EventList& list);
 
 // The song-settings chunk as the song in memory holds it now.
 SongSettingsChunk currentSongSettings();
