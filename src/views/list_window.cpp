@@ -5,9 +5,14 @@
 #include "platform/error_report.h"
 #include "platform/key_codes.h"
 #include "screen/colour_roles.h"
+#include "screen/dialog.h"
 #include "screen/events.h"
 #include "screen/help_topics.h"
+#include "screen/message.h"
 #include "screen/screen_output.h"
+#include "time/markers.h"
+#include "time/refresh_requests.h"
+#include "views/view_framework.h"
 
 namespace tram::views {
 
@@ -93,6 +98,32 @@ void drawListRow(screen::Window* window, int row, std::string_view text, bool is
 void resetList(ListWindow& w, int count, int cursor) {
     screen::setListCount(w.list, count);
     screen::setListCursor(w.list, cursor);
+}
+
+void drawItemRows(screen::Window* window, int firstRow, int rowCount, int top, int cursor,
+                  int count, ListLine line) {
+    for (int r = firstRow; r < firstRow + rowCount; ++r) {
+        const int index = top + r;
+        if (index >= count) {
+            drawListRow(window, r, "", false);
+            continue;
+        }
+        drawListRow(window, r, line(static_cast<std::size_t>(index)), index == cursor);
+    }
+}
+
+void mapListChanged(ListWindow& w, int count, int cursor) {
+    noteWorkChanged();
+    time::invalidateMarkerDisplays();
+    time::requestViewsRedraw();
+    resetList(w, count, cursor);
+}
+
+void gotoListTime(ListWindow& w, std::size_t (*indexAtTick)(std::uint32_t tick)) {
+    std::uint32_t t = time::nowTick();
+    if (screen::promptTime(t, "Goto time. . .") != screen::kDialogAccepted) return;
+    time::setNow(t);
+    screen::setListCursor(w.list, static_cast<int>(indexAtTick(t)));
 }
 
 bool runListWindow(const ListWindowLayout& layout, std::span<screen::Button> buttons,

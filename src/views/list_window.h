@@ -4,7 +4,10 @@
 // The list and the buttons take keys and clicks first; what they leave (and
 // the key of a clicked or typed button) goes to the owner's handler.
 #pragma once
+#include <cstddef>
+#include <cstdint>
 #include <span>
+#include <string>
 #include <string_view>
 
 #include "screen/button.h"
@@ -54,5 +57,18 @@ void drawListRow(screen::Window* window, int row, std::string_view text, bool is
 
 // Moves the list to `count` items with the cursor on `cursor`, redrawn.
 void resetList(ListWindow& window, int count, int cursor);
+
+// The rows of a map's list of `count` items, each item's text from `line`;
+// rows past the last item are cleared.
+using ListLine = std::string (*)(std::size_t index);
+void drawItemRows(screen::Window* window, int firstRow, int rowCount, int top, int cursor,
+                  int count, ListLine line);
+
+// What every change of a song map is followed by: the work is changed, the
+// markers and views are redrawn and the list shows its `count` items again.
+void mapListChanged(ListWindow& window, int count, int cursor);
+
+// Asks for a time, moves now there and the cursor to the item in force then.
+void gotoListTime(ListWindow& window, std::size_t (*indexAtTick)(std::uint32_t tick));
 
 }  // namespace tram::views

@@ -27,26 +27,18 @@ constexpr std::string_view kModule = "meter";
 constexpr std::string_view kDenominatorChoices =
     "Denominator\0A: 1\0B: 2\0C: 4\0D: 8\0E: 16\0F: 32\0"sv;
 
+std::string meterLine(std::size_t index) {
+    return time::meterListLine(time::meterEntry(index));
+}
+
 void drawMeterRows(screen::Window* window, int firstRow, int rowCount, int top, int cursor) {
-    const int count = static_cast<int>(time::meterCount());
-    for (int r = firstRow; r < firstRow + rowCount; ++r) {
-        const int index = top + r;
-        if (index >= count) {
-            drawListRow(window, r, "", false);
-            continue;
-        }
-        const std::string line =
-            time::meterListLine(time::meterEntry(static_cast<std::size_t>(index)));
-        drawListRow(window, r, line, index == cursor);
-    }
+    drawItemRows(window, firstRow, rowCount, top, cursor, static_cast<int>(time::meterCount()),
+                 meterLine);
 }
 
 // What every change of the map is followed by.
 void meterMapChanged(ListWindow& w, int cursor) {
-    noteWorkChanged();
-    time::invalidateMarkerDisplays();
-    time::requestViewsRedraw();
-    resetList(w, static_cast<int>(time::meterCount()), cursor);
+    mapListChanged(w, static_cast<int>(time::meterCount()), cursor);
 }
 
 void addMeterChange(ListWindow& w) {
@@ -75,10 +67,7 @@ void deleteMeterChange(ListWindow& w) {
 }
 
 void gotoMeterTime(ListWindow& w) {
-    std::uint32_t t = time::nowTick();
-    if (screen::promptTime(t, "Goto time. . .") != screen::kDialogAccepted) return;
-    time::setNow(t);
-    screen::setListCursor(w.list, static_cast<int>(time::meterIndexAtTick(t)));
+    gotoListTime(w, time::meterIndexAtTick);
 }
 
 ListKeyOutcome meterKey(ListWindow& w, int key) {

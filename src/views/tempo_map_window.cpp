@@ -25,18 +25,13 @@ namespace {
 
 constexpr std::string_view kModule = "tempo";
 
+std::string tempoLine(std::size_t index) {
+    return time::tempoListLine(time::tempoEntry(index));
+}
+
 void drawTempoRows(screen::Window* window, int firstRow, int rowCount, int top, int cursor) {
-    const int count = static_cast<int>(time::tempoCount());
-    for (int r = firstRow; r < firstRow + rowCount; ++r) {
-        const int index = top + r;
-        if (index >= count) {
-            drawListRow(window, r, "", false);
-            continue;
-        }
-        const std::string line =
-            time::tempoListLine(time::tempoEntry(static_cast<std::size_t>(index)));
-        drawListRow(window, r, line, index == cursor);
-    }
+    drawItemRows(window, firstRow, rowCount, top, cursor, static_cast<int>(time::tempoCount()),
+                 tempoLine);
 }
 
 std::size_t selected(const ListWindow& w) {
@@ -44,10 +39,7 @@ std::size_t selected(const ListWindow& w) {
 }
 
 void tempoMapChanged(ListWindow& w, int cursor) {
-    noteWorkChanged();
-    time::invalidateMarkerDisplays();
-    time::requestViewsRedraw();
-    resetList(w, static_cast<int>(time::tempoCount()), cursor);
+    mapListChanged(w, static_cast<int>(time::tempoCount()), cursor);
 }
 
 void addTempoChange(ListWindow& w) {
@@ -98,10 +90,7 @@ void fillTempo(ListWindow& w) {
 }
 
 void gotoTempoTime(ListWindow& w) {
-    std::uint32_t t = time::nowTick();
-    if (screen::promptTime(t, "Goto time. . .") != screen::kDialogAccepted) return;
-    time::setNow(t);
-    screen::setListCursor(w.list, static_cast<int>(time::tempoIndexAtTick(t)));
+    gotoListTime(w, time::tempoIndexAtTick);
 }
 
 void stepTempo(ListWindow& w, int delta) {
