@@ -23,6 +23,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include "midi/jack_processes.h"
 #include "midi/mpu_driver.h"
 #include "midi/mpu_port.h"
 #include "midi/scripted_host.h"
@@ -30,8 +31,6 @@
 #include "platform/midi_system.h"
 #include "platform/mpu_clock.h"
 #include "support/test_state.h"
-
-extern char** environ;
 
 namespace tram::midi {
 namespace {
@@ -41,46 +40,13 @@ constexpr int kPeriodFrames = 256;
 constexpr int kFramesPerTick = kRate * 5 / 1000;  // tempo 100: 5 ms ticks
 
 pid_t spawn(const std::vector<std::string>& args, const std::string& output) {
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 1, output.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
-                                     0600);
-    posix_spawn_file_actions_adddup2(&actions, 1, 2);
-    std::vector<char*> argv;
-    for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
-    argv.push_back(nullptr);
-    pid_t pid = -1;
-    if (posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), environ) != 0) pid = -1;
-    posix_spawn_file_actions_destroy(&actions);
-    return pid;
+    return tram::test::spawnLogged(args, output);
 }
-
 void stop(pid_t pid) {
-    if (pid <= 0) return;
-    kill(pid, SIGTERM);
-    for (int i = 0; i < 100; ++i) {
-        if (waitpid(pid, nullptr, WNOHANG) == pid) return;
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    }
-    kill(pid, SIGKILL);
-    waitpid(pid, nullptr, 0);
+    tram::test::stopProcess(pid);
 }
-
-// Polls until a JACK client can be made and, with a port named, connect to it.
 bool waitForPort(const std::string& port) {
-    for (int i = 0; i < 100; ++i) {
-        if (platform::openMidiBackend({platform::BackendKind::Jack, port}, nullptr, true))
-            return true;
-        std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    }
-    return false;
-}
-
-std::string readFile(const std::string& path) {
-    std::ifstream in(path);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
+    return tram::test::waitForJackPort(port, 100);
 }
 
 class JackPlay : public test::StateTest {
@@ -109,7 +75,7 @@ class JackPlay : public test::StateTest {
                        std::to_string(kPeriodFrames)},
                       jackdLog);
         ASSERT_GT(jackd, 0) << "jackd could not be started";
-        ASSERT_TRUE(waitForPort("")) << "no JACK server:\n" << readFile(jackdLog);
+        ASSERT_TRUE(waitForPort("")) << "no JACK server:\n" << tram::test::readLog(jackdLog);
     }
 
     std::string server;
@@ -192,7 +158,7 @@ TEST_F(JackPlay, NotesArriveInOrderWithinOnePeriodOfTheirSpacing) {
     std::string dumpClient = "dump_" + std::to_string(getpid());
     dump = spawn({"jack_midi_dump", "-a", dumpClient}, dumpLog);
     ASSERT_GT(dump, 0) << "jack_midi_dump could not be started";
-    ASSERT_TRUE(waitForPort(dumpClient + ":input")) << readFile(dumpLog);
+    ASSERT_TRUE(waitForPort(dumpClient + ":input")) << tram::test::readLog(dumpLog);
 
     setenv("TRAM_MIDI_OUT", ("jack:" + dumpClient + ":input").c_str(), 1);
     setenv("TRAM_MIDI_IN", "none", 1);
@@ -228,9 +194,9 @@ TEST_F(JackPlay, NotesArriveInOrderWithinOnePeriodOfTheirSpacing) {
     dump = -1;
 
     std::vector<Received> notes;
-    for (const Received& r : parseDump(readFile(dumpLog)))
+    for (const Received& r : parseDump(tram::test::readLog(dumpLog)))
         if (r.bytes.size() == 3 && (r.bytes[0] & 0xF0) == 0x90) notes.push_back(r);
-    ASSERT_EQ(notes.size(), expected.size()) << readFile(dumpLog);
+    ASSERT_EQ(notes.size(), expected.size()) << tram::test::readLog(dumpLog);
     for (std::size_t i = 0; i < notes.size(); ++i) {
         EXPECT_EQ(notes[i].bytes, expected[i].second) << "event " << i << " out of order";
         if (i == 0) continue;

@@ -22,6 +22,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include "midi/jack_processes.h"
 #include "midi/mpu_driver.h"
 #include "midi/mpu_port.h"
 #include "midi/play_fixture.h"
@@ -29,8 +30,6 @@
 #include "platform/midi_backend.h"
 #include "platform/midi_system.h"
 #include "support/test_state.h"
-
-extern char** environ;
 
 namespace tram::midi {
 namespace {
@@ -41,46 +40,13 @@ constexpr double kSongSeconds = 2.9;  // the last note ends at tick 580, 5 ms a 
 constexpr int kRecordSeconds = 6;
 
 pid_t spawn(const std::vector<std::string>& args, const std::string& output) {
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 1, output.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
-                                     0600);
-    posix_spawn_file_actions_adddup2(&actions, 1, 2);
-    posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
-    std::vector<char*> argv;
-    for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
-    argv.push_back(nullptr);
-    pid_t pid = -1;
-    if (posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), environ) != 0) pid = -1;
-    posix_spawn_file_actions_destroy(&actions);
-    return pid;
+    return tram::test::spawnLogged(args, output, true);
 }
-
 void stop(pid_t pid) {
-    if (pid <= 0) return;
-    kill(pid, SIGTERM);
-    for (int i = 0; i < 100; ++i) {
-        if (waitpid(pid, nullptr, WNOHANG) == pid) return;
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    }
-    kill(pid, SIGKILL);
-    waitpid(pid, nullptr, 0);
+    tram::test::stopProcess(pid);
 }
-
 bool waitForPort(const std::string& port) {
-    for (int i = 0; i < 200; ++i) {
-        if (platform::openMidiBackend({platform::BackendKind::Jack, port}, nullptr, true))
-            return true;
-        std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    }
-    return false;
-}
-
-std::string readText(const std::string& path) {
-    std::ifstream in(path);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
+    return tram::test::waitForJackPort(port, 200);
 }
 
 // The 16-bit samples of a PCM WAV file, channels interleaved; empty when it is none.
@@ -156,14 +122,14 @@ TEST_F(SynthPlay, RecordedAudioSoundsForTheWholeSong) {
     jackd = spawn({"jackd", "-n", server, "-d", "dummy", "-r", std::to_string(kRate), "-p", "256"},
                   jackdLog);
     ASSERT_GT(jackd, 0);
-    ASSERT_TRUE(waitForPort("")) << "no JACK server:\n" << readText(jackdLog);
+    ASSERT_TRUE(waitForPort("")) << "no JACK server:\n" << tram::test::readLog(jackdLog);
     const std::string synthName = "fs_" + std::to_string(getpid());
     synth = spawn({"fluidsynth", "-a", "jack", "-m", "jack", "-i", "-s", "-g", "1.0", "-o",
                    "audio.jack.id=" + synthName, "-o", "midi.jack.id=" + synthName, "-o",
                    "audio.jack.autoconnect=0", kSoundFont},
                   synthLog);
     ASSERT_GT(synth, 0);
-    ASSERT_TRUE(waitForPort(synthName + ":midi_00")) << readText(synthLog);
+    ASSERT_TRUE(waitForPort(synthName + ":midi_00")) << tram::test::readLog(synthLog);
     recorder = spawn({"jack_rec", "-f", wav, "-d", std::to_string(kRecordSeconds), "-b", "16",
                       synthName + ":left", synthName + ":right"},
                      recorderLog);
@@ -187,7 +153,7 @@ TEST_F(SynthPlay, RecordedAudioSoundsForTheWholeSong) {
     std::error_code ec;
     for (int i = 0; i < 500 && !(std::filesystem::file_size(wav, ec) > 4096 && !ec); ++i)
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    ASSERT_GT(std::filesystem::file_size(wav, ec), 4096u) << readText(recorderLog);
+    ASSERT_GT(std::filesystem::file_size(wav, ec), 4096u) << tram::test::readLog(recorderLog);
     ASSERT_TRUE(startPlayback(false));
     for (int i = 0; i < 1000 && !allEnded(); ++i)
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
@@ -200,7 +166,7 @@ TEST_F(SynthPlay, RecordedAudioSoundsForTheWholeSong) {
 
     int channels = 0;
     std::vector<std::int16_t> samples = wavSamples(wav, channels);
-    ASSERT_FALSE(samples.empty()) << readText(recorderLog);
+    ASSERT_FALSE(samples.empty()) << tram::test::readLog(recorderLog);
     ASSERT_GT(channels, 0);
     // Audible: above about -40 dB of full scale.
     constexpr int kAudible = 330;
