@@ -13,27 +13,18 @@
 #include <string>
 #include <thread>
 
+#include "app/tmux_session.h"
 #include "support/temp_dir.h"
 #include "workfile/file_bytes.h"
 
 namespace {
 
 namespace fs = std::filesystem;
+using tram::test::commandOutput;
 using tram::test::TempDir;
 
 const std::string kProgram = std::string(TRAM_BINARY_DIR) + "/trambelo";
 const std::string kTramtool = std::string(TRAM_BINARY_DIR) + "/tramtool";
-
-std::string run(const std::string& command) {
-    std::string out;
-    FILE* pipe = popen(command.c_str(), "r");
-    if (pipe == nullptr) return out;
-    std::array<char, 4096> buffer{};
-    std::size_t n = 0;
-    while ((n = fread(buffer.data(), 1, buffer.size(), pipe)) > 0) out.append(buffer.data(), n);
-    pclose(pipe);
-    return out;
-}
 
 template <typename F>
 bool waitUntil(F done) {
@@ -51,23 +42,26 @@ class Session {
     explicit Session(const fs::path& directory, const std::string& options = "-B") {
         static int serial = 0;
         socket_ = "tram-files-" + std::to_string(getpid()) + "-" + std::to_string(++serial);
-        run(tmux() + "new-session -d -x 80 -y 25 -c '" + directory.string() +
-            "' \"TRAM_MIDI_OUT=none TRAM_MIDI_IN=none '" + kProgram + "' " + options +
-            "; sleep 600\"");
+        commandOutput(tmux() + "new-session -d -x 80 -y 25 -c '" + directory.string() +
+                      "' \"TRAM_MIDI_OUT=none TRAM_MIDI_IN=none '" + kProgram + "' " + options +
+                      "; sleep 600\"");
     }
     ~Session() {
         // The server may leave its socket behind; it is ours to tidy.
-        std::string socket = run(tmux() + "display-message -p '#{socket_path}' 2>/dev/null");
+        std::string socket =
+            commandOutput(tmux() + "display-message -p '#{socket_path}' 2>/dev/null");
         while (!socket.empty() && socket.back() == '\n') socket.pop_back();
-        run(tmux() + "kill-server 2>/dev/null");
+        commandOutput(tmux() + "kill-server 2>/dev/null");
         std::error_code ec;
         if (!socket.empty()) fs::remove(socket, ec);
     }
     std::string tmux() const { return "tmux -L " + socket_ + " -f /dev/null "; }
-    std::string capture() const { return run(tmux() + "capture-pane -p"); }
+    std::string capture() const { return commandOutput(tmux() + "capture-pane -p"); }
     // One tmux key name (M-f, Enter, S-F5) or literal text.
-    void key(const std::string& name) const { run(tmux() + "send-keys " + name); }
-    void text(const std::string& literal) const { run(tmux() + "send-keys -l '" + literal + "'"); }
+    void key(const std::string& name) const { commandOutput(tmux() + "send-keys " + name); }
+    void text(const std::string& literal) const {
+        commandOutput(tmux() + "send-keys -l '" + literal + "'");
+    }
     bool waitFor(const std::string& shown) const {
         return waitUntil([&] { return capture().find(shown) != std::string::npos; });
     }
@@ -80,7 +74,7 @@ class Session {
 };
 
 std::string dump(const fs::path& file) {
-    return run("'" + kTramtool + "' dump '" + file.string() + "' 2>&1");
+    return commandOutput("'" + kTramtool + "' dump '" + file.string() + "' 2>&1");
 }
 
 bool hasLine(const std::string& text, const std::string& part) {
@@ -90,7 +84,7 @@ bool hasLine(const std::string& text, const std::string& part) {
 class FileCommandsInTmux : public ::testing::Test {
   protected:
     void SetUp() override {
-        if (run("command -v tmux").find("tmux") == std::string::npos)
+        if (commandOutput("command -v tmux").find("tmux") == std::string::npos)
             GTEST_SKIP() << "tmux is not installed";
         ASSERT_TRUE(fs::exists(kProgram)) << "build trambelo first";
         ASSERT_TRUE(fs::exists(kTramtool)) << "build tramtool first";
@@ -368,8 +362,9 @@ TEST(TramtoolCheck, ExitCodeAndReason) {
         {"pipe.WRK", "Cannot open file: pipe.WRK\nrc=2\n"},
     };
     for (const Case& c : cases) {
-        const std::string out = run("cd '" + dir.path().string() + "' && timeout 10 '" + kTramtool +
-                                    "' check " + c.file + " 2>&1; echo rc=$?");
+        const std::string out =
+            commandOutput("cd '" + dir.path().string() + "' && timeout 10 '" + kTramtool +
+                          "' check " + c.file + " 2>&1; echo rc=$?");
         EXPECT_EQ(out, c.output) << c.file;
     }
 }

@@ -13,27 +13,18 @@
 #include <string>
 #include <thread>
 
+#include "app/tmux_session.h"
 #include "support/temp_dir.h"
 
 namespace {
 
 namespace fs = std::filesystem;
+using tram::test::commandOutput;
 using tram::test::readFileText;
 using tram::test::TempDir;
 
-std::string run(const std::string& command) {
-    std::string out;
-    FILE* pipe = popen(command.c_str(), "r");
-    if (pipe == nullptr) return out;
-    std::array<char, 4096> buffer{};
-    std::size_t n = 0;
-    while ((n = fread(buffer.data(), 1, buffer.size(), pipe)) > 0) out.append(buffer.data(), n);
-    pclose(pipe);
-    return out;
-}
-
 bool hasTmux() {
-    return run("command -v tmux").find("tmux") != std::string::npos;
+    return commandOutput("command -v tmux").find("tmux") != std::string::npos;
 }
 
 class Pane {
@@ -48,23 +39,23 @@ class Pane {
                                    "' " + redirections + "; echo \\$? > '" +
                                    (dir_ / "rc").string() + "'; stty -a > '" +
                                    (dir_ / "after").string() + "'; sleep 600";
-        run(tmux() + "new-session -d -x " + std::to_string(columns) + " -y " +
-            std::to_string(rows) + " \"" + script + "\"");
+        commandOutput(tmux() + "new-session -d -x " + std::to_string(columns) + " -y " +
+                      std::to_string(rows) + " \"" + script + "\"");
     }
-    ~Pane() { run(tmux() + "kill-server 2>/dev/null"); }
+    ~Pane() { commandOutput(tmux() + "kill-server 2>/dev/null"); }
 
     std::string tmux() const {
         return "tmux -L " + socket_ + " -f '" + (dir_ / "tmux.conf").string() + "' ";
     }
-    std::string capture() const { return run(tmux() + "capture-pane -p"); }
-    void send(const std::string& keys) const { run(tmux() + "send-keys " + keys); }
+    std::string capture() const { return commandOutput(tmux() + "capture-pane -p"); }
+    void send(const std::string& keys) const { commandOutput(tmux() + "send-keys " + keys); }
     std::string file(const char* name) const { return readFileText(dir_ / name); }
     bool isAlternateScreenOn() const {
-        return run(tmux() + "display-message -p '#{alternate_on}'").starts_with("1");
+        return commandOutput(tmux() + "display-message -p '#{alternate_on}'").starts_with("1");
     }
     // The program under the pane's shell.
     pid_t programPid() const {
-        const std::string shell = run(tmux() + "display-message -p '#{pane_pid}'");
+        const std::string shell = commandOutput(tmux() + "display-message -p '#{pane_pid}'");
         const int pid = std::stoi(shell);
         const std::string children = readFileText("/proc/" + std::to_string(pid) + "/task/" +
                                                   std::to_string(pid) + "/children");
@@ -237,10 +228,10 @@ TEST_F(TermcheckInTmux, OutsideStopRepaintsOnContinue) {
 TEST_F(TermcheckInTmux, ShowsANoticeWhileTooSmall) {
     Pane pane(kProgram);
     ASSERT_TRUE(pane.waitFor(kTitle));
-    run(pane.tmux() + "resize-window -x 70 -y 20");
+    commandOutput(pane.tmux() + "resize-window -x 70 -y 20");
     EXPECT_TRUE(pane.waitFor("Terminal too small"));
     EXPECT_TRUE(pane.waitFor("now 70 x 20."));
-    run(pane.tmux() + "resize-window -x 80 -y 25");
+    commandOutput(pane.tmux() + "resize-window -x 80 -y 25");
     EXPECT_TRUE(pane.waitFor(kTitle)) << "the picture comes back";
     EXPECT_TRUE(pane.waitFor("B_ \u2591 \u2592 \u2593"));
     pane.send("Escape");
