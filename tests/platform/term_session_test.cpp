@@ -184,7 +184,8 @@ TEST(TermSession, RoundTripThroughAPseudoTerminal) {
     EXPECT_TRUE(seen.starts_with("\x1b[?1049h"));
     // Ctrl-Z from outside gives the terminal back and takes it again. (The child
     // leads an orphaned process group, where the kernel does not stop it.) Give the
-    // child time to reach its input wait first.
+    // child time to check its raw mode first: a stop before that check would find the
+    // user's modes back in place and fail the child, not the session.
     usleep(300'000);
     kill(child, SIGTSTP);
     seen.clear();
