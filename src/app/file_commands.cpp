@@ -250,11 +250,15 @@ void renameCommand() {
     std::string chosen;
     if (screen::selectFile(chosen, kAnyFilePattern) == 0) return;
     const fs::path old(chosen);
-    std::string name = old.stem().string().substr(0, kFileNameColumns);
+    // A name longer than the field would come back cut and rename the file to
+    // something else, so such a name is not offered.
+    const std::string stem = old.stem().string();
+    std::string name = stem.size() <= kFileNameColumns ? stem : std::string();
     for (;;) {
         if (screen::promptText(name, kNewNameLabel, 0, kFileNameColumns) != screen::kDialogAccepted)
             return;
         name = trimmed(name);
+        if (name.empty()) return;  // nothing typed: nothing to rename to
         if (isAcceptableNewName(name)) break;
         reportError(kSpacesMessage, kTryAgain);
     }

@@ -307,6 +307,16 @@ TEST_F(FileCommands, RenameKeepsTheDirectoryAndExtension) {
     EXPECT_EQ(files(), std::vector<std::string>{"c.WRK"});
 }
 
+TEST_F(FileCommands, RenameOffersNoNameCutToTheField) {
+    test::writeFileText(at("averylongname.WRK"), "long");
+    platform::scriptKeys("a");
+    platform::scriptKey(keys::Return);
+    platform::scriptKey(keys::Return);  // the field was left empty: nothing happens
+    renameCommand();
+    EXPECT_EQ(files(), std::vector<std::string>{"averylongname.WRK"});
+    EXPECT_TRUE(test::capturedMessages().empty());
+}
+
 TEST_F(FileCommands, NewNameRule) {
     EXPECT_TRUE(isAcceptableNewName("take2"));
     for (const char* bad : {"", "a b", "a/b", ".", ".."})
