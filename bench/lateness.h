@@ -4,6 +4,8 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <thread>
 #include <vector>
 
@@ -68,6 +70,45 @@ inline void printSummary(const Figures& lateness, const Figures& floor) {
     std::printf("lateness_p99_us: %.1f\n", lateness.p99);
     std::printf("floor_p99_us: %.1f\n", floor.p99);
     std::printf("ratio: %.2f\n", floor.p99 > 0 ? lateness.p99 / floor.p99 : 0.0);
+}
+
+// How long a benchmark plays and measures its floor: --seconds N, --floor-seconds N.
+struct RunLengths {
+    int seconds = 20;
+    int floorSeconds = 10;
+};
+
+inline RunLengths parseRunLengths(int argc, char** argv) {
+    RunLengths lengths;
+    for (int i = 1; i + 1 < argc; i += 2) {
+        if (std::strcmp(argv[i], "--seconds") == 0) lengths.seconds = std::atoi(argv[i + 1]);
+        if (std::strcmp(argv[i], "--floor-seconds") == 0)
+            lengths.floorSeconds = std::atoi(argv[i + 1]);
+    }
+    lengths.seconds = std::max(lengths.seconds, 1);
+    lengths.floorSeconds = std::max(lengths.floorSeconds, 1);
+    return lengths;
+}
+
+// Half the floor before the work and half after, so a change in the machine's load during
+// the run weighs on both figures alike; then the figures and the summary lines. `play`
+// fills the lateness samples and answers whether the run ended as it should.
+template <typename Play>
+int measureAgainstFloor(int floorSeconds, std::int64_t periodMicros, Play play) {
+    const int half = (floorSeconds + 1) / 2;
+    std::printf("floor: absolute-deadline sleeps of %lld ms, %d s before and after\n",
+                static_cast<long long>(periodMicros / 1000), half);
+    std::vector<double> floorSamples = measureFloor(half, periodMicros);
+    std::vector<double> lateness;
+    const bool ok = play(lateness);
+    std::vector<double> after = measureFloor(half, periodMicros);
+    floorSamples.insert(floorSamples.end(), after.begin(), after.end());
+    const Figures floor = figuresOf(floorSamples);
+    const Figures late = figuresOf(lateness);
+    print("floor", floor, floorSamples.size());
+    print("lateness", late, lateness.size());
+    printSummary(late, floor);
+    return ok ? 0 : 1;
 }
 
 }  // namespace tram::bench

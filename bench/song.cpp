@@ -125,33 +125,16 @@ bool playAndMeasure(store::Tick ticks, const std::string& path, std::vector<doub
 }  // namespace
 
 int main(int argc, char** argv) {
-    int seconds = 20;
-    int floorSeconds = 10;
-    for (int i = 1; i + 1 < argc; i += 2) {
-        if (std::strcmp(argv[i], "--seconds") == 0) seconds = std::atoi(argv[i + 1]);
-        if (std::strcmp(argv[i], "--floor-seconds") == 0) floorSeconds = std::atoi(argv[i + 1]);
-    }
-    seconds = std::max(seconds, 1);
-    floorSeconds = std::max(floorSeconds, 1);
+    const bench::RunLengths lengths = bench::parseRunLengths(argc, argv);
+    const int seconds = lengths.seconds;
     tram::resetAllState();
     std::string path = "/tmp/bench_song_" + std::to_string(getpid()) + ".log";
     auto ticks = static_cast<store::Tick>(seconds * 1'000'000 / kFloorPeriodMicros);
 
-    // Half the floor before the song and half after, so a change in the machine's load weighs
-    // on both figures alike.
-    std::printf("floor: absolute-deadline sleeps of 2 ms, %d s before and after\n",
-                (floorSeconds + 1) / 2);
-    std::vector<double> floorSamples =
-        bench::measureFloor((floorSeconds + 1) / 2, kFloorPeriodMicros);
-    std::vector<double> lateness;
-    bool ok = playAndMeasure(ticks, path, lateness);
-    std::remove(path.c_str());
-    std::vector<double> after = bench::measureFloor((floorSeconds + 1) / 2, kFloorPeriodMicros);
-    floorSamples.insert(floorSamples.end(), after.begin(), after.end());
-    bench::Figures floor = bench::figuresOf(floorSamples);
-    bench::Figures late = bench::figuresOf(lateness);
-    bench::print("floor", floor, floorSamples.size());
-    bench::print("lateness", late, lateness.size());
-    bench::printSummary(late, floor);
-    return ok ? 0 : 1;
+    return bench::measureAgainstFloor(lengths.floorSeconds, kFloorPeriodMicros,
+                                      [&](std::vector<double>& lateness) {
+                                          const bool ok = playAndMeasure(ticks, path, lateness);
+                                          std::remove(path.c_str());
+                                          return ok;
+                                      });
 }

@@ -27,9 +27,6 @@
 
 namespace {
 using namespace tram;
-using bench::Figures;
-using bench::figuresOf;
-using bench::print;
 
 constexpr std::int64_t kPeriodMicros = 2000;
 
@@ -91,31 +88,14 @@ bool playAndMeasure(int seconds, const std::string& path, std::vector<double>& l
 }  // namespace
 
 int main(int argc, char** argv) {
-    int seconds = 20;
-    int floorSeconds = 10;
-    for (int i = 1; i + 1 < argc; i += 2) {
-        if (std::strcmp(argv[i], "--seconds") == 0) seconds = std::atoi(argv[i + 1]);
-        if (std::strcmp(argv[i], "--floor-seconds") == 0) floorSeconds = std::atoi(argv[i + 1]);
-    }
-    seconds = std::max(seconds, 1);
-    floorSeconds = std::max(floorSeconds, 1);
-    std::string path = "/tmp/bench_timing_" + std::to_string(getpid()) + ".log";
-
-    // Half the floor before the clock run and half after, so a change in the machine's load
-    // during the run weighs on both figures alike.
-    std::printf("floor: absolute-deadline sleeps of 2 ms, %d s before and after\n",
-                (floorSeconds + 1) / 2);
-    std::vector<double> floorSamples = bench::measureFloor((floorSeconds + 1) / 2, kPeriodMicros);
-    std::printf("clock: tempo 250 (2 ms ticks), 8 busy tracks, log backend, %d s\n", seconds);
-    std::vector<double> lateness;
-    bool ok = playAndMeasure(seconds, path, lateness);
-    std::remove(path.c_str());
-    std::vector<double> after = bench::measureFloor((floorSeconds + 1) / 2, kPeriodMicros);
-    floorSamples.insert(floorSamples.end(), after.begin(), after.end());
-    Figures floor = figuresOf(floorSamples);
-    Figures late = figuresOf(lateness);
-    print("floor", floor, floorSamples.size());
-    print("lateness", late, lateness.size());
-    bench::printSummary(late, floor);
-    return ok ? 0 : 1;
+    const bench::RunLengths lengths = bench::parseRunLengths(argc, argv);
+    const std::string path = "/tmp/bench_timing_" + std::to_string(getpid()) + ".log";
+    return bench::measureAgainstFloor(
+        lengths.floorSeconds, kPeriodMicros, [&](std::vector<double>& lateness) {
+            std::printf("clock: tempo 250 (2 ms ticks), 8 busy tracks, log backend, %d s\n",
+                        lengths.seconds);
+            const bool ok = playAndMeasure(lengths.seconds, path, lateness);
+            std::remove(path.c_str());
+            return ok;
+        });
 }
