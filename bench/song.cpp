@@ -18,9 +18,9 @@
 #include <unistd.h>
 
 #include "lateness.h"
-#include "midi/mpu_driver.h"
-#include "midi/mpu_port.h"
 #include "midi/playback.h"
+#include "mpu/mpu_driver.h"
+#include "mpu/mpu_port.h"
 #include "platform/midi_system.h"
 #include "platform/mpu_clock.h"
 #include "platform/state_reset.h"
@@ -80,9 +80,9 @@ bool playAndMeasure(store::Tick ticks, const std::string& path, std::vector<doub
     setenv("TRAM_MIDI_OUT", ("log:" + path).c_str(), 1);
     setenv("TRAM_MIDI_IN", "none", 1);
     std::printf("%s\n", platform::startMidiSystem().c_str());
-    midi::useMpuPort(midi::virtualMpuPort());
-    midi::mpuInstall(2, 0x330);
-    if (!midi::mpuReinit() || !buildSong(ticks)) {
+    mpu::useMpuPort(mpu::virtualMpuPort());
+    mpu::mpuInstall(2, 0x330);
+    if (!mpu::mpuReinit() || !buildSong(ticks)) {
         std::printf("the virtual interface did not answer, or the song did not fit\n");
         return false;
     }
@@ -90,12 +90,12 @@ bool playAndMeasure(store::Tick ticks, const std::string& path, std::vector<doub
     midi::startPlayback(false);
     auto until = begin + std::chrono::milliseconds(
                              static_cast<long long>(idealMicros(ticks) / 1000) + 10000);
-    while (!midi::allEnded() && std::chrono::steady_clock::now() < until)
+    while (!mpu::allEnded() && std::chrono::steady_clock::now() < until)
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
     platform::ClockStatistics stats = platform::realtimeClockStatistics();
-    bool ended = midi::allEnded();
+    bool ended = mpu::allEnded();
     midi::stopPlayback(false);
-    midi::mpuRemove();
+    mpu::mpuRemove();
     platform::stopMidiSystem();
     std::printf("clock: %llu ticks, SCHED_FIFO %s, resyncs %llu, all end %s\n",
                 static_cast<unsigned long long>(stats.ticks), stats.realtime ? "yes" : "no",

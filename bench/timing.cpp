@@ -19,9 +19,9 @@
 #include <unistd.h>
 
 #include "lateness.h"
-#include "midi/mpu_driver.h"
-#include "midi/mpu_port.h"
-#include "midi/scripted_host.h"
+#include "mpu/mpu_driver.h"
+#include "mpu/mpu_port.h"
+#include "mpu/scripted_host.h"
 #include "platform/midi_system.h"
 #include "platform/mpu_clock.h"
 
@@ -47,25 +47,25 @@ bool playAndMeasure(int seconds, const std::string& path, std::vector<double>& l
     setenv("TRAM_MIDI_OUT", ("log:" + path).c_str(), 1);
     setenv("TRAM_MIDI_IN", "none", 1);
     std::printf("%s\n", platform::startMidiSystem().c_str());
-    midi::useMpuPort(midi::virtualMpuPort());
-    midi::mpuInstall(2, 0x330);
-    if (!midi::mpuReinit() || !midi::mpuSetTempo(250)) {
+    mpu::useMpuPort(mpu::virtualMpuPort());
+    mpu::mpuInstall(2, 0x330);
+    if (!mpu::mpuReinit() || !mpu::mpuSetTempo(250)) {
         std::printf("the virtual interface did not answer\n");
         return false;
     }
     buildScript(seconds);
     test::startScriptedPlay();
     auto until = std::chrono::steady_clock::now() + std::chrono::seconds(seconds + 10);
-    while (!midi::allEnded() && std::chrono::steady_clock::now() < until)
+    while (!mpu::allEnded() && std::chrono::steady_clock::now() < until)
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
     platform::ClockStatistics stats = platform::realtimeClockStatistics();
-    midi::mpuStopPlay();
-    midi::mpuRemove();
+    mpu::mpuStopPlay();
+    mpu::mpuRemove();
     platform::stopMidiSystem();
     std::printf("clock: %llu ticks, SCHED_FIFO %s, resyncs %llu, all end %s\n",
                 static_cast<unsigned long long>(stats.ticks), stats.realtime ? "yes" : "no",
                 static_cast<unsigned long long>(stats.resyncs),
-                midi::allEnded() ? "reached" : "NOT reached");
+                mpu::allEnded() ? "reached" : "NOT reached");
     if (stats.runStartMicros < 0) return false;
 
     std::ifstream log(path);
@@ -83,7 +83,7 @@ bool playAndMeasure(int seconds, const std::string& path, std::vector<double>& l
             static_cast<double>(stats.runStartMicros + std::int64_t{tick} * kPeriodMicros);
         lateness.push_back(static_cast<double>(micros) - ideal);
     }
-    return midi::allEnded();
+    return mpu::allEnded();
 }
 }  // namespace
 

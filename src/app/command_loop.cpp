@@ -9,7 +9,7 @@
 #include "app/realtime_commands.h"
 #include "app/screen_dump.h"
 #include "app/song_files.h"
-#include "midi/mpu_driver.h"
+#include "mpu/mpu_driver.h"
 #include "platform/key_codes.h"
 #include "platform/state_reset.h"
 #include "screen/events.h"
@@ -200,7 +200,7 @@ void dispatchEvent(int key) {
 
 void leaveOnQuitSignal() {
     // Silences the interface: play and record stop, held notes get their note-offs.
-    midi::mpuRemove();
+    mpu::mpuRemove();
     if (isWorkChanged()) {
         if (writeAutoSave())
             addClosingNotice("The song had changed: it was saved in " +

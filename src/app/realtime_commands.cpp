@@ -7,8 +7,8 @@
 #include "app/options.h"
 #include "app/song_files.h"
 #include "midi/foreground_hooks.h"
-#include "midi/mpu_driver.h"
 #include "midi/playback.h"
+#include "mpu/mpu_driver.h"
 #include "platform/error_report.h"
 #include "platform/state_reset.h"
 #include "screen/colour_roles.h"
@@ -163,7 +163,7 @@ void chaseModeCommand() {
     if (!wasMidi) {
         if (screen::askYesNo("Change the Source Clock to MIDI?", 1) != 1) return;
         workfile::songSettings.clockSource = 1;
-        midi::mpuSetClockSource(1);
+        mpu::mpuSetClockSource(1);
         views::noteWorkChanged();
     }
     screen::Window* w = openChaseWindow();
@@ -178,7 +178,7 @@ void chaseModeCommand() {
     }
     if (!wasMidi) {
         workfile::songSettings.clockSource = 0;
-        midi::mpuSetClockSource(0);
+        mpu::mpuSetClockSource(0);
     }
     screen::clearMessageLine();
     afterTransportChange();

@@ -4,8 +4,8 @@
 #include <string_view>
 
 #include "app/command_table.h"
-#include "midi/mpu_driver.h"
 #include "midi/playback.h"
+#include "mpu/mpu_driver.h"
 #include "platform/error_report.h"
 #include "screen/dialog.h"
 #include "screen/message.h"
@@ -51,7 +51,7 @@ void clockCommand() {
         reportError("Not a valid clock source.", "Nothing changed.");
         return;
     }
-    midi::mpuSetClockSource(source);
+    mpu::mpuSetClockSource(source);
     workfile::songSettings.clockSource = static_cast<std::uint8_t>(source);
     settingsChanged();
     screen::updateStatus(screen::kStatusTempo);

@@ -4,8 +4,8 @@
 #include <memory>
 
 #include "app/options.h"
-#include "midi/mpu_driver.h"
 #include "midi/playback.h"
+#include "mpu/mpu_driver.h"
 #include "platform/disk_errors.h"
 #include "platform/error_report.h"
 #include "platform/safe_write.h"
@@ -39,12 +39,12 @@ using FileHandle = std::unique_ptr<std::FILE, FileCloser>;
 void resyncAfterLoad() {
     // The driver keeps what it is told even with no interface, so the loaded song's clock
     // source, thru, channels and tempo offset are what the resync below sends.
-    midi::mpuSetClockSource(midi::clockSourceSetting());
-    midi::mpuMidiThru(workfile::songSettings.midiThru != 0);
-    midi::mpuSetAcceptableChannels(workfile::songSettings.recordChannels);
-    midi::mpuSetRelativeTempo(time::currentTempoOffsetValue());
+    mpu::mpuSetClockSource(midi::clockSourceSetting());
+    mpu::mpuMidiThru(workfile::songSettings.midiThru != 0);
+    mpu::mpuSetAcceptableChannels(workfile::songSettings.recordChannels);
+    mpu::mpuSetRelativeTempo(time::currentTempoOffsetValue());
     if (!startup.isMpuPresent) return;
-    if (midi::mpuReinit()) return;
+    if (mpu::mpuReinit()) return;
     startup.isMpuPresent = false;
     reportError("Lost contact with MPU-401!!!", "Play/record disabled");
 }
@@ -125,7 +125,7 @@ bool loadWorkFile(const std::string& name) {
     if (outcome.settingsRead) resyncAfterLoad();
     time::setNow(time::nowTick());  // through the setter, so the moved mark is set
     // The banks marked Auto go to the instruments; without an interface that would only beep.
-    if (midi::mpuPresent()) sysx::sendAutoSlots();
+    if (mpu::mpuPresent()) sysx::sendAutoSlots();
     return true;
 }
 

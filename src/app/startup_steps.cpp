@@ -15,8 +15,8 @@
 #include "app/status_source.h"
 #include "app/title_screen.h"
 #include "edit/clipboard.h"
-#include "midi/mpu_driver.h"
-#include "midi/mpu_port.h"
+#include "mpu/mpu_driver.h"
+#include "mpu/mpu_port.h"
 #include "platform/disk_errors.h"
 #include "platform/error_report.h"
 #include "platform/exit_handlers.h"
@@ -178,8 +178,8 @@ std::optional<int> makeTheErrorWindow() {
 
 std::optional<int> initialiseTheDriver() {
     steps.midiLine = platform::startMidiSystem();
-    midi::useMpuPort(midi::systemMpuPort());
-    midi::mpuInstall(settingsFile.config.mpuIrq & 7, settingsFile.config.mpuPort);
+    mpu::useMpuPort(mpu::systemMpuPort());
+    mpu::mpuInstall(settingsFile.config.mpuIrq & 7, settingsFile.config.mpuPort);
     // All End, MIDI Stop and queued banks wake the input wait at once instead of a tick later.
     const int wakeFd = platform::foregroundWakeFd();
     if (wakeFd >= 0)
@@ -189,8 +189,8 @@ std::optional<int> initialiseTheDriver() {
 
 std::optional<int> probeTheInterface() {
     startup.isMpuPresent = false;
-    for (int attempt = 0; attempt < midi::kInitAttempts && !startup.isMpuPresent; ++attempt)
-        startup.isMpuPresent = midi::mpuInit();
+    for (int attempt = 0; attempt < mpu::kInitAttempts && !startup.isMpuPresent; ++attempt)
+        startup.isMpuPresent = mpu::mpuInit();
     if (!startup.isMpuPresent) showNoInterfaceBanner();
     return std::nullopt;
 }
@@ -229,7 +229,7 @@ std::optional<int> createTheMenuBar() {
 }
 
 std::optional<int> sendTheClockRate() {
-    if (startup.isMpuPresent) midi::mpuSetClockToHostInterval(midi::clockToHostInterval());
+    if (startup.isMpuPresent) mpu::mpuSetClockToHostInterval(mpu::clockToHostInterval());
     return std::nullopt;
 }
 
@@ -242,7 +242,7 @@ std::optional<int> createTheMaps() {
     time::resetMeterMap();
     time::resetTempoMap();
     // The interface hears the new song's tempo, meter and the rest of what a reset forgets.
-    if (startup.isMpuPresent) midi::mpuResync();
+    if (startup.isMpuPresent) mpu::mpuResync();
     return std::nullopt;
 }
 

@@ -7,7 +7,7 @@
 
 #include "app/options.h"
 #include "app/song_files.h"
-#include "midi/mpu_driver.h"
+#include "mpu/mpu_driver.h"
 #include "platform/error_report.h"
 #include "platform/key_codes.h"
 #include "screen/colour_roles.h"
@@ -195,7 +195,7 @@ void tempoSettingsCommand() {
     screen::setCursor(w.window, 0, (kTempoWindowColumns - static_cast<int>(kTitle.size())) / 2);
     screen::writeRaw(w.window, kTitle);
     const bool hasMetronome = isMetronomeWanted();
-    if (hasMetronome) midi::mpuCommand(kMetronomeOn);
+    if (hasMetronome) mpu::mpuCommand(kMetronomeOn);
     screen::pushEventMask();
     screen::setEventMask(screen::kEventKey);
     screen::showCursor();
@@ -205,7 +205,7 @@ void tempoSettingsCommand() {
         screen::updateStatus(screen::kStatusTempo);
     } while (tempoWindowKey(w, screen::waitEvent(), isKept));
     if (!isKept) time::restoreTempoSettings(before, now);
-    if (hasMetronome) midi::mpuCommand(kMetronomeOff);
+    if (hasMetronome) mpu::mpuCommand(kMetronomeOff);
     screen::popEventMask();
     screen::destroyWindow(w.window);
     if (!sameTempoSettings(before, time::captureTempoSettings(now))) songChanged();

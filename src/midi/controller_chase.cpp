@@ -4,7 +4,7 @@
 #include <optional>
 
 #include "midi/foreground_hooks.h"
-#include "midi/mpu_driver.h"
+#include "mpu/mpu_driver.h"
 #include "platform/state_reset.h"
 
 namespace tram::midi {
@@ -85,12 +85,12 @@ void sendFound() {
         const ChannelChase& found = controllerChase.channels[channel];
         if (found[0].isFound) {
             std::uint8_t m[] = {static_cast<std::uint8_t>(0xC0 | channel), found[0].data1};
-            mpuSendChannelMessage(m);
+            mpu::mpuSendChannelMessage(m);
         }
         if (found[1].isFound) {
             std::uint8_t m[] = {static_cast<std::uint8_t>(0xE0 | channel), found[1].data1,
                                 found[1].data2};
-            mpuSendChannelMessage(m);
+            mpu::mpuSendChannelMessage(m);
         }
         constexpr std::uint8_t kControllers[] = {1, 64, 7};
         for (int c = 0; c < 3; ++c) {
@@ -98,7 +98,7 @@ void sendFound() {
             if (!v.isFound) continue;
             std::uint8_t m[] = {static_cast<std::uint8_t>(0xB0 | channel), kControllers[c],
                                 v.data2};
-            mpuSendChannelMessage(m);
+            mpu::mpuSendChannelMessage(m);
         }
     }
 }

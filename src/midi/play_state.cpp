@@ -5,7 +5,7 @@
 #include <utility>
 
 #include "midi/controller_chase.h"
-#include "midi/mpu_driver.h"
+#include "mpu/mpu_driver.h"
 #include "platform/foreground_wake.h"
 #include "platform/state_reset.h"
 #include "time/markers.h"
@@ -310,8 +310,8 @@ void prepareConductorStart(ConductorPlay& c, Tick t) {
 }
 
 void writeTimingAndBytes(std::uint32_t delta, std::initializer_list<std::uint8_t> bytes) {
-    mpuWriteData(static_cast<std::uint8_t>(delta));
-    for (std::uint8_t b : bytes) mpuWriteData(b);
+    mpu::mpuWriteData(static_cast<std::uint8_t>(delta));
+    for (std::uint8_t b : bytes) mpu::mpuWriteData(b);
 }
 
 void queueBank(std::uint8_t bank) {
@@ -392,25 +392,26 @@ void activatePlayState(PlayState& s) {
 
 void startPlayState(PlayState& s) {
     {
-        MpuMaskGuard mask;
+        mpu::MpuMaskGuard mask;
         activatePlayState(s);
         playEngine.skipNextClock = true;
     }
-    if (workfile::songSettings.searchBack != 0 && s.startTime != 0 && mpuPresent() &&
+    if (workfile::songSettings.searchBack != 0 && s.startTime != 0 && mpu::mpuPresent() &&
         time::takeMovedMark())
         chaseControllers(s);
     if (s.conductor.startClocksPerBeat != 0) {
-        mpuSetClocksPerBeat(s.conductor.startClocksPerBeat);
-        mpuSetBeatsPerMeasure(s.conductor.startNumerator);
+        mpu::mpuSetClocksPerBeat(s.conductor.startClocksPerBeat);
+        mpu::mpuSetBeatsPerMeasure(s.conductor.startNumerator);
     }
-    if (s.conductor.startTempo != 0) mpuSetTempo(s.conductor.startTempo);
+    if (s.conductor.startTempo != 0) mpu::mpuSetTempo(s.conductor.startTempo);
 }
 
 void answerTrackRequest(int k) {
     PlayState* s = playEngine.current;
     if (k < 0 || k >= kMpuTracks) return;
     if (s == nullptr || playEngine.holdRequests) {
-        mpuWriteData(kNoOperation);  // an overflow: nothing plays, the next request comes later
+        mpu::mpuWriteData(
+            kNoOperation);  // an overflow: nothing plays, the next request comes later
         return;
     }
     auto& due = playEngine.dueBank[static_cast<std::size_t>(k)];
@@ -420,17 +421,17 @@ void answerTrackRequest(int k) {
     }
     MpuTrackPlay& m = s->mpu[static_cast<std::size_t>(k)];
     if (m.pendingDelta >= kMaxTimingByte) {
-        mpuWriteData(kNoOperation);
+        mpu::mpuWriteData(kNoOperation);
         m.pendingDelta -= kMaxTimingByte;
         return;
     }
-    mpuWriteData(static_cast<std::uint8_t>(m.pendingDelta));
+    mpu::mpuWriteData(static_cast<std::uint8_t>(m.pendingDelta));
     if (m.pendingBytes[0] == 0xF0 && m.pendingLength == 2) {
         // The bank is queued when this no-operation falls due, which is the next request.
-        mpuWriteData(kNoOperation);
+        mpu::mpuWriteData(kNoOperation);
         if (m.pendingBytes[1] < 64) due = m.pendingBytes[1];
     } else {
-        for (std::uint8_t i = 0; i < m.pendingLength; ++i) mpuWriteData(m.pendingBytes[i]);
+        for (std::uint8_t i = 0; i < m.pendingLength; ++i) mpu::mpuWriteData(m.pendingBytes[i]);
     }
     if (m.pendingLength == 1 && m.pendingBytes[0] == kDataEnd) return;
     prepareNext(*s, k);
@@ -439,12 +440,12 @@ void answerTrackRequest(int k) {
 void answerConductorRequest() {
     PlayState* s = playEngine.current;
     if (s == nullptr) {
-        mpuWriteData(kNoOperation);
+        mpu::mpuWriteData(kNoOperation);
         return;
     }
     ConductorPlay& c = s->conductor;
     if (c.pendingDelta >= kMaxTimingByte) {
-        mpuWriteData(kNoOperation);
+        mpu::mpuWriteData(kNoOperation);
         c.pendingDelta -= kMaxTimingByte;
         return;
     }
@@ -477,9 +478,9 @@ void onClockToHost() {
     }
     bool running = shared(playEngine.isPlaying).load(std::memory_order_relaxed) ||
                    shared(playEngine.isRecording).load(std::memory_order_relaxed);
-    if (mpuClockSource() != ClockSource::Midi ||
+    if (mpu::mpuClockSource() != mpu::ClockSource::Midi ||
         (running && shared(playEngine.isMidiStarted).load(std::memory_order_relaxed)))
-        time::advanceNow(static_cast<Tick>(clockToHostInterval()));
+        time::advanceNow(static_cast<Tick>(mpu::clockToHostInterval()));
 }
 
 int takeQueuedBank() {
@@ -500,9 +501,9 @@ bool takeConductorChanged() {
 }
 
 void installPlayHandlers() {
-    setTrackRequestHandler(answerTrackRequest);
-    setConductorRequestHandler(answerConductorRequest);
-    setClockToHostHandler(onClockToHost);
+    mpu::setTrackRequestHandler(answerTrackRequest);
+    mpu::setConductorRequestHandler(answerConductorRequest);
+    mpu::setClockToHostHandler(onClockToHost);
 }
 
 }  // namespace tram::midi

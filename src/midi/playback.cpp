@@ -4,7 +4,7 @@
 #include <utility>
 
 #include "midi/foreground_hooks.h"
-#include "midi/mpu_driver.h"
+#include "mpu/mpu_driver.h"
 #include "platform/error_report.h"
 #include "platform/state_reset.h"
 #include "store/track_table.h"
@@ -73,12 +73,13 @@ void setMidiStarted(bool on) {
 // Interrupt service: the clock master's Start, Continue and Stop; the latest one counts.
 void onRealtime(std::uint8_t bit) {
     shared(playback.latestRealtime).store(bit, std::memory_order_relaxed);
-    if (bit == kRealtimeStop) {
+    if (bit == mpu::kRealtimeStop) {
         setMidiStarted(false);
         return;
     }
-    if (bit == kRealtimeStart && shared(playEngine.isPlaying).load(std::memory_order_relaxed) &&
-        playback.isPreparedFresh && isMidiClock()) {
+    if (bit == mpu::kRealtimeStart &&
+        shared(playEngine.isPlaying).load(std::memory_order_relaxed) && playback.isPreparedFresh &&
+        isMidiClock()) {
         // The interface starts from tick 0 by itself; the state for it is ready.
         playback.isPreparedFresh = false;
         activatePlayState(playback.prepared);
@@ -95,45 +96,45 @@ void onSongPosition(std::uint16_t) {
 
 void installHandlers() {
     installPlayHandlers();
-    setRealtimeHandler(onRealtime);
-    setSongPositionHandler(onSongPosition);
+    mpu::setRealtimeHandler(onRealtime);
+    mpu::setSongPositionHandler(onSongPosition);
 }
 
 // Prepares and starts the working state at Now; the interface forgets its pending items, so
 // a Continue never resumes what was queued for another place.
 void restartWorkingAtNow(bool isClockToHostOn) {
-    MpuMaskGuard mask;
+    mpu::MpuMaskGuard mask;
     preparePlay(playback.working, time::nowTick());
     startPlayState(playback.working);
     // The message to skip is the one turning clock-to-host on sends; it is on already.
     if (isClockToHostOn) playEngine.skipNextClock = false;
-    mpuCommand(0xB8);
+    mpu::mpuCommand(0xB8);
 }
 
 void sendSongPositionPointer(Tick start) {
     std::uint32_t pointer = start / kTicksPerSixteenth;
     if (pointer > kLargestSongPosition) return;
-    MpuMaskGuard mask;
-    if (!mpuSendSystemMessage()) return;
-    mpuWriteData(0xF2);
-    mpuWriteData(static_cast<std::uint8_t>(pointer & 0x7F));
-    mpuWriteData(static_cast<std::uint8_t>(pointer >> 7 & 0x7F));
+    mpu::MpuMaskGuard mask;
+    if (!mpu::mpuSendSystemMessage()) return;
+    mpu::mpuWriteData(0xF2);
+    mpu::mpuWriteData(static_cast<std::uint8_t>(pointer & 0x7F));
+    mpu::mpuWriteData(static_cast<std::uint8_t>(pointer >> 7 & 0x7F));
 }
 
 bool standByForMidiClock() {
     preparePreparedState(0);
     shared(playback.latestRealtime).store(0, std::memory_order_relaxed);
     setMidiStarted(false);
-    clearRealtimeReceived();
-    takeSongPositionReceived();
+    mpu::clearRealtimeReceived();
+    mpu::takeSongPositionReceived();
     restartWorkingAtNow(false);
     showMessage(kStandingBy);
-    mpuRealtimeAffection(true);
-    mpuClockToHost(true);
+    mpu::mpuRealtimeAffection(true);
+    mpu::mpuClockToHost(true);
     for (;;) {
         followSongPosition();
         std::uint8_t latest = shared(playback.latestRealtime).load(std::memory_order_relaxed);
-        if (latest == kRealtimeStart || latest == kRealtimeContinue) break;
+        if (latest == mpu::kRealtimeStart || latest == mpu::kRealtimeContinue) break;
         if (takeKey() != 0) {
             clearMessage();
             stopPlayback(false);
@@ -155,28 +156,29 @@ void startOnInternalClock(bool fromPrepared) {
     if (start != time::nowTick()) time::setNow(start);
     const PlayState& ready = playback.prepared;
     if (fromPrepared && ready.isPrepared && ready.startTime == start && start < store::songEnd()) {
-        MpuMaskGuard mask;
+        mpu::MpuMaskGuard mask;
         playback.working = ready;
     } else {
-        MpuMaskGuard mask;
+        mpu::MpuMaskGuard mask;
         preparePlay(playback.working, start);
     }
     startPlayState(playback.working);
-    mpuStartPlay(!(workfile::songSettings.sendContinues != 0 && start != 0));
+    mpu::mpuStartPlay(!(workfile::songSettings.sendContinues != 0 && start != 0));
     if (workfile::songSettings.metronomePlayback != 0)
-        mpuMetronome(workfile::songSettings.metronomeAccents != 0 ? MetronomeMode::Accented
-                                                                  : MetronomeMode::On);
-    mpuClockToHost(true);
+        mpu::mpuMetronome(workfile::songSettings.metronomeAccents != 0
+                              ? mpu::MetronomeMode::Accented
+                              : mpu::MetronomeMode::On);
+    mpu::mpuClockToHost(true);
 }
 
 void zeroControllers() {
     for (std::uint8_t channel = 0; channel < 16; ++channel) {
         const std::uint8_t wheel[] = {static_cast<std::uint8_t>(0xE0 | channel), 0, 64};
-        mpuSendChannelMessage(wheel);
+        mpu::mpuSendChannelMessage(wheel);
         for (std::uint8_t controller : {1, 64, 121}) {
             const std::uint8_t message[] = {static_cast<std::uint8_t>(0xB0 | channel), controller,
                                             0};
-            mpuSendChannelMessage(message);
+            mpu::mpuSendChannelMessage(message);
         }
     }
 }
@@ -239,7 +241,7 @@ void setPlayOptions(const PlayOptions& options) {
 }
 
 void preparePreparedState(Tick t) {
-    MpuMaskGuard mask;
+    mpu::MpuMaskGuard mask;
     preparePlay(playback.prepared, t);
     playback.isPreparedFresh = true;
 }
@@ -251,11 +253,11 @@ bool startPlayback(bool fromPrepared) {
     playback.hasReportedRing = false;
     playEngine.queueRefusals = 0;
     refreshStatus(kStatusTransportPart);
-    clearAllEnded();
+    mpu::clearAllEnded();
     lockSongBlocks();
     // The song's setting decides, whatever the interface was last told (a loaded work file).
-    if (static_cast<int>(mpuClockSource()) != clockSourceSetting())
-        mpuSetClockSource(clockSourceSetting());
+    if (static_cast<int>(mpu::mpuClockSource()) != clockSourceSetting())
+        mpu::mpuSetClockSource(clockSourceSetting());
     if (isMidiClock()) return standByForMidiClock();
     startOnInternalClock(fromPrepared);
     return true;
@@ -263,21 +265,21 @@ bool startPlayback(bool fromPrepared) {
 
 void stopPlayback(bool restart) {
     const bool wasEmpty = playEngine.current != nullptr && isEmptySong(*playEngine.current);
-    mpuClockToHost(false);
-    mpuStopPlay();
+    mpu::mpuClockToHost(false);
+    mpu::mpuStopPlay();
     if (isMidiClock())
-        mpuRealtimeAffection(false);
+        mpu::mpuRealtimeAffection(false);
     else if (workfile::songSettings.metronomePlayback != 0)
-        mpuMetronome(MetronomeMode::Off);
+        mpu::mpuMetronome(mpu::MetronomeMode::Off);
     {
-        MpuMaskGuard mask;
+        mpu::MpuMaskGuard mask;
         setPlaying(false);
         setMidiStarted(false);
         playEngine.current = nullptr;
         playEngine.holdRequests = false;
     }
     shared(playback.latestRealtime).store(0, std::memory_order_relaxed);
-    clearRealtimeReceived();
+    mpu::clearRealtimeReceived();
     refreshStatus(kStatusTransportPart);
     if (workfile::songSettings.zeroControllers != 0) zeroControllers();
     unlockSongBlocks();
@@ -291,7 +293,7 @@ namespace {
 // Under the MIDI clock, once a Start has made the prepared state current: it plays on as the
 // working state and a fresh one waits at 0, so the master's next Start rewinds again.
 void renewPreparedForStart() {
-    MpuMaskGuard mask;  // the interrupt service writes both fields tested here
+    mpu::MpuMaskGuard mask;  // the interrupt service writes both fields tested here
     if (playback.isPreparedFresh || playEngine.current != &playback.prepared) return;
     std::swap(playback.working, playback.prepared);
     playEngine.current = &playback.working;
@@ -301,8 +303,8 @@ void renewPreparedForStart() {
 }  // namespace
 
 bool followSongPosition() {
-    if (!takeSongPositionReceived()) return false;
-    time::setNow(songPosition() * kTicksPerSixteenth);
+    if (!mpu::takeSongPositionReceived()) return false;
+    time::setNow(mpu::songPosition() * kTicksPerSixteenth);
     restartWorkingAtNow(true);
     return true;
 }
@@ -312,10 +314,11 @@ void playbackIdle() {
         if (isMidiClock()) {
             followSongPosition();
             renewPreparedForStart();
-            if (shared(playback.latestRealtime).load(std::memory_order_relaxed) == kRealtimeStop)
+            if (shared(playback.latestRealtime).load(std::memory_order_relaxed) ==
+                mpu::kRealtimeStop)
                 stopPlayback(false);
-        } else if (allEnded()) {
-            clearAllEnded();
+        } else if (mpu::allEnded()) {
+            mpu::clearAllEnded();
             stopPlayback(true);
         } else if ((store::trackTable.shuttleFlags & store::kShuttleStop) != 0 &&
                    time::nowTick() >= store::trackTable.shuttleStopTime) {

@@ -5,8 +5,8 @@
 #include <span>
 
 #include "midi/foreground_hooks.h"
-#include "midi/mpu_driver.h"
 #include "midi/playback.h"
+#include "mpu/mpu_driver.h"
 #include "platform/state_reset.h"
 #include "store/heapmem.h"
 #include "sysx/sysx_banks.h"
@@ -28,11 +28,11 @@ bool isPaced() {
 // with its F7 so the interface is not left inside it.
 bool writeMessage(std::span<const std::uint8_t> message, bool paced) {
     for (std::size_t i = 0; i < message.size(); ++i) {
-        midi::mpuWriteData(message[i]);
+        mpu::mpuWriteData(message[i]);
         if (!paced) continue;
         midi::waitTimerTicks(1);
         if (i + 1 < message.size() && midi::takeKey() != 0) {
-            midi::mpuWriteData(kEndOfExclusive);
+            mpu::mpuWriteData(kEndOfExclusive);
             return false;
         }
     }
@@ -49,11 +49,11 @@ bool sendBytes(std::span<const std::uint8_t> bytes) {
         if (end >= bytes.size()) return true;  // a last message without its F7 is not sent
         std::span<const std::uint8_t> message = bytes.subspan(at, end + 1 - at);
         if (paced) {
-            if (!midi::mpuSendSystemMessage()) return false;
+            if (!mpu::mpuSendSystemMessage()) return false;
             if (!writeMessage(message, true)) return false;
         } else {
-            midi::MpuMaskGuard mask;
-            if (!midi::mpuSendSystemMessage()) return false;
+            mpu::MpuMaskGuard mask;
+            if (!mpu::mpuSendSystemMessage()) return false;
             writeMessage(message, false);
         }
         at = end + 1;
@@ -80,7 +80,7 @@ void setSlowSysexSending(bool on) {
 }
 
 bool sendSlot(int bank) {
-    if (!midi::mpuPresent()) {
+    if (!mpu::mpuPresent()) {
         midi::beep();
         return false;
     }

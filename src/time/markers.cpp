@@ -3,7 +3,7 @@
 #include <atomic>
 #include <limits>
 
-#include "midi/mpu_driver.h"
+#include "mpu/mpu_driver.h"
 #include "platform/state_reset.h"
 #include "store/track_table.h"
 #include "time/meter_map.h"
@@ -35,7 +35,7 @@ void resetMarkers() {
     markers = {};
     nowRef().store(0, std::memory_order_relaxed);
     // After an interface reset the driver sends tempo and meter at Now through this hook.
-    midi::setTempoMeterResyncHook(resyncTempoAndMeter);
+    mpu::setTempoMeterResyncHook(resyncTempoAndMeter);
 }
 TRAM_REGISTER_RESET(300, resetMarkers);
 

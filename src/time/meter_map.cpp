@@ -5,7 +5,7 @@
 #include <cstring>
 #include <limits>
 
-#include "midi/mpu_driver.h"
+#include "mpu/mpu_driver.h"
 #include "platform/state_reset.h"
 #include "time/map_search.h"
 #include "time/markers.h"
@@ -74,8 +74,8 @@ Tick startFromPrevious(const MeterEntry& previous, std::uint32_t measure) {
 void programMetronome(const MeterEntry& entry) {
     meterMap.sentNumerator = entry.numerator;
     meterMap.sentTicksPerBeat = entry.ticksPerBeat;
-    midi::mpuSetBeatsPerMeasure(entry.numerator);
-    midi::mpuSetClocksPerBeat(entry.ticksPerBeat / kTicksPerMidiClock);
+    mpu::mpuSetBeatsPerMeasure(entry.numerator);
+    mpu::mpuSetClocksPerBeat(entry.ticksPerBeat / kTicksPerMidiClock);
 }
 
 void changeMeterOfEntry(std::size_t index, std::uint8_t numerator, std::uint8_t exponent,
@@ -86,7 +86,7 @@ void changeMeterOfEntry(std::size_t index, std::uint8_t numerator, std::uint8_t 
     entry = withDerivedFields(entry);
     {
         // The meter at Now can change while playing, and playback reads the map then.
-        midi::MpuMaskGuard mask;
+        mpu::MpuMaskGuard mask;
         writeEntry(index, entry);
         recomputeMeterMap(index);
     }

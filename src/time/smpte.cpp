@@ -3,7 +3,7 @@
 #include <cstdio>
 #include <limits>
 
-#include "midi/mpu_driver.h"
+#include "mpu/mpu_driver.h"
 #include "platform/state_reset.h"
 #include "time/field_scan.h"
 #include "time/markers.h"
@@ -22,7 +22,7 @@ constexpr std::uint64_t kMaxFrame = std::numeric_limits<std::uint32_t>::max();
 // reading the map, so the recomputation holds the interface's line off.
 void recomputeFrames() {
     {
-        midi::MpuMaskGuard mask;
+        mpu::MpuMaskGuard mask;
         recomputeTempoMap(0);
     }
     invalidateMarkerDisplays();

@@ -6,7 +6,7 @@
 #include <cstring>
 #include <limits>
 
-#include "midi/mpu_driver.h"
+#include "mpu/mpu_driver.h"
 #include "platform/state_reset.h"
 #include "store/track_table.h"
 #include "time/map_search.h"
@@ -189,7 +189,7 @@ bool setTempoInForce(Tick t, int tempo, bool send) {
     if (!isMapTempo(tempo) || !ensureBlock()) return false;
     {
         // Playback's conductor reads these entries from the delivery thread.
-        midi::MpuMaskGuard mask;
+        mpu::MpuMaskGuard mask;
         const std::size_t index = tempoIndexAtTick(t);
         TempoEntry entry = readEntry(index);
         entry.tempo = static_cast<std::uint16_t>(tempo);
@@ -199,7 +199,7 @@ bool setTempoInForce(Tick t, int tempo, bool send) {
     }
     if (send) {
         tempoMap.sentTempo = tempo;
-        midi::mpuSetTempo(tempo);
+        mpu::mpuSetTempo(tempo);
     }
     noteMapChanged();
     return true;
@@ -210,7 +210,7 @@ MapEditResult insertTempoChange(Tick t, int tempo, bool send) {
     if (!isMapTempo(tempo)) return MapEditResult::Refused;
     if (!ensureBlock()) return MapEditResult::OutOfMemory;
     {
-        midi::MpuMaskGuard mask;
+        mpu::MpuMaskGuard mask;
         const std::size_t index = tempoIndexAtTick(t);
         const TempoEntry inForce = readEntry(index);
         if (inForce.startTick != t) {
@@ -235,7 +235,7 @@ MapDeleteResult deleteTempoEntry(std::size_t index) {
     if (index >= tempoCount()) return MapDeleteResult::NoSuchEntry;
     if (tempoCount() == 1) return MapDeleteResult::LastEntry;
     {
-        midi::MpuMaskGuard mask;
+        mpu::MpuMaskGuard mask;
         removeEntries(index, index + 1);
         recomputeTempoMap(index == 0 ? 0 : index);
     }
@@ -256,7 +256,7 @@ MapEditResult tempoFill(int startTempo, int endTempo, Tick from, Tick thru) {
     if (!ensureBlock()) return MapEditResult::OutOfMemory;
     {
         // Entry 0 stays: removing it would slide the next change to tick 0, outside the range.
-        midi::MpuMaskGuard mask;
+        mpu::MpuMaskGuard mask;
         std::size_t kept = 1;
         for (std::size_t i = 1; i < tempoMap.count; ++i) {
             const TempoEntry entry = readEntry(i);
@@ -282,7 +282,7 @@ MapEditResult tempoFill(int startTempo, int endTempo, Tick from, Tick thru) {
             if (result != MapEditResult::Done || g == endTempo) break;
         }
     }
-    midi::MpuMaskGuard mask;
+    mpu::MpuMaskGuard mask;
     recomputeTempoMap(0);
     return result;
 }
@@ -291,7 +291,7 @@ void sendTempoAt(Tick t, bool force) {
     const int tempo = tempoAtTick(t);
     if (!force && tempo == tempoMap.sentTempo) return;
     tempoMap.sentTempo = tempo;
-    midi::mpuSetTempo(tempo);
+    mpu::mpuSetTempo(tempo);
     requestStatusRefresh();
 }
 
@@ -305,7 +305,7 @@ void focusTempoEntry(std::size_t index) {
 void selectTempoOffset(int index) {
     if (index < 0 || index >= kTempoOffsetCount) return;
     store::trackTable.tempoOffsetIndex = static_cast<std::uint8_t>(index);
-    midi::mpuSetRelativeTempo(offsets()[index]);
+    mpu::mpuSetRelativeTempo(offsets()[index]);
     requestStatusRefresh();
 }
 
@@ -322,7 +322,7 @@ void setTempoOffsetsFromFile(std::uint8_t current, std::span<const std::uint8_t,
     std::copy(values.begin(), values.end(), offsets().begin());
     if (current < kTempoOffsetCount) store::trackTable.tempoOffsetIndex = current;
     // The driver keeps the relative tempo it sends again after an interface reset.
-    midi::mpuSetRelativeTempo(currentTempoOffsetValue());
+    mpu::mpuSetRelativeTempo(currentTempoOffsetValue());
     requestStatusRefresh();
 }
 

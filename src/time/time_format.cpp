@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 
-#include "midi/mpu_driver.h"
+#include "mpu/mpu_driver.h"
 #include "platform/error_report.h"
 #include "platform/state_reset.h"
 #include "time/field_scan.h"
@@ -47,7 +47,7 @@ void setTimeFormat(int format) {
     const FormatRow& row = kFormats[format];
     {
         // The conductor reads the tempo map, whose frames a new rate recomputes.
-        midi::MpuMaskGuard mask;
+        mpu::MpuMaskGuard mask;
         if (row.frameRate != 0) setFrameRate(row.frameRate);
         timeFormat.format = format;
         timeFormat.formatHook = row.format;

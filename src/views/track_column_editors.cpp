@@ -4,7 +4,7 @@
 #include <optional>
 #include <string>
 
-#include "midi/mpu_driver.h"
+#include "mpu/mpu_driver.h"
 #include "platform/error_report.h"
 #include "platform/key_codes.h"
 #include "screen/keyboard.h"
@@ -58,7 +58,7 @@ Track& current() {
 // The interrupt service reads these settings while playing.
 template <typename F>
 void underMask(F&& change) {
-    midi::MpuMaskGuard guard;
+    mpu::MpuMaskGuard guard;
     change(current());
 }
 

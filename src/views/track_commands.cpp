@@ -3,7 +3,7 @@
 #include <cstring>
 #include <string>
 
-#include "midi/mpu_driver.h"
+#include "mpu/mpu_driver.h"
 #include "platform/error_report.h"
 #include "platform/state_reset.h"
 #include "screen/dialog.h"
@@ -51,7 +51,7 @@ template <typename F>
 void changeTargets(F&& change) {
     const std::vector<int> targets = targetTracks();
     {
-        midi::MpuMaskGuard guard;
+        mpu::MpuMaskGuard guard;
         for (int t : targets) change(trackAt(t));
     }
     finish();
@@ -196,7 +196,7 @@ Result<Done> cloneTrack(int source, int destination) {
     }
     const Track& from = trackAt(source);
     Track& to = trackAt(destination);
-    midi::MpuMaskGuard guard;
+    mpu::MpuMaskGuard guard;
     store::setName(to.name, {});
     store::setName(to.name2, {});
     store::releaseEventList(to.events);
@@ -288,7 +288,7 @@ void trackSortCommand() {
 void soloTrack(int track) {
     if (track < 0 || track >= store::kTrackCount) return;
     {
-        midi::MpuMaskGuard guard;
+        mpu::MpuMaskGuard guard;
         if (trackTable.soloTrack < 0) {
             trackCommands.savedMutes = {};
             for (int t = 0; t < store::kTrackCount; ++t) {
@@ -309,7 +309,7 @@ void soloTrack(int track) {
 void endSolo() {
     if (trackTable.soloTrack < 0) return;
     {
-        midi::MpuMaskGuard guard;
+        mpu::MpuMaskGuard guard;
         for (int t = 0; t < store::kTrackCount; ++t) {
             const bool wasMuted =
                 (trackCommands.savedMutes[static_cast<std::size_t>(t / 16)] >> (t % 16)) & 1u;

@@ -1,7 +1,7 @@
 #include "workfile/song_clear.h"
 
 #include "edit/clipboard.h"
-#include "midi/mpu_driver.h"
+#include "mpu/mpu_driver.h"
 #include "store/track_table.h"
 #include "store/undo.h"
 #include "sysx/comments.h"
@@ -29,7 +29,7 @@ void clearSong() {
     sysx::resetSysexBanks();
     sysx::resetComments();
     resetSongSettings();
-    midi::setRecordFilter(midi::kDefaultRecordFilter);
+    mpu::setRecordFilter(mpu::kDefaultRecordFilter);
     time::setTimebase(time::kTimebase);
 }
 

@@ -4,7 +4,7 @@
 #include <array>
 #include <vector>
 
-#include "midi/mpu_driver.h"
+#include "mpu/mpu_driver.h"
 #include "store/track_table.h"
 #include "sysx/comments.h"
 #include "sysx/sysx_banks.h"
@@ -134,7 +134,7 @@ void readSongSettings(const Chunk& c) {
     table.shuttleFlags = shuttleFlagsOf(s);
     table.shuttleStopTime = s.autoShuttleStopTime;
     table.shuttleRewindTime = s.autoShuttleRewindTime;
-    midi::setRecordFilter(static_cast<std::uint8_t>(s.recordFilter));
+    mpu::setRecordFilter(static_cast<std::uint8_t>(s.recordFilter));
     if (hasTempoOffsets(s)) {
         // Kept as read so files round-trip; a number outside 0-2 acts as 1 where used.
         table.tempoOffsetIndex = static_cast<std::uint8_t>(s.tempoOffsetNumber);

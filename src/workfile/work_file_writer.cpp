@@ -5,7 +5,7 @@
 #include <cerrno>
 #include <cstring>
 
-#include "midi/mpu_driver.h"
+#include "mpu/mpu_driver.h"
 #include "store/track_table.h"
 #include "sysx/comments.h"
 #include "sysx/sysx_banks.h"
@@ -179,7 +179,7 @@ SongSettingsChunk currentSongSettings() {
     c.countIn = s.countIn;
     c.recordChannels = s.recordChannels;
     c.midiThru = s.midiThru;
-    c.recordFilter = midi::recordFilter();
+    c.recordFilter = mpu::recordFilter();
     c.useChannelTable = s.useChannelTable;
     c.channelTable = s.channelTable;
     c.autoShuttleRestart = (table.shuttleFlags & store::kShuttleRestart) != 0;

@@ -7,8 +7,8 @@
 
 #include "app/song_files.h"
 #include "app/status_source.h"
-#include "midi/mpu_driver.h"
 #include "midi/playback.h"
+#include "mpu/mpu_driver.h"
 #include "platform/headless_input.h"
 #include "platform/key_codes.h"
 #include "screen/status_window.h"
@@ -44,7 +44,7 @@ TEST_F(RealtimeDialogs, ClockTakesMidi) {
     platform::scriptKey(keys::Return);
     clockCommand();
     EXPECT_EQ(workfile::songSettings.clockSource, 1);
-    EXPECT_EQ(midi::mpuClockSource(), midi::ClockSource::Midi);
+    EXPECT_EQ(mpu::mpuClockSource(), mpu::ClockSource::Midi);
     EXPECT_TRUE(isWorkChanged());
 }
 

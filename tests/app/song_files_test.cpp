@@ -6,7 +6,7 @@
 #include <filesystem>
 
 #include "edit/clipboard.h"
-#include "midi/mpu_driver.h"
+#include "mpu/mpu_driver.h"
 #include "platform/safe_write.h"
 #include "store/track_table.h"
 #include "store/undo.h"
@@ -79,12 +79,12 @@ TEST_F(SongFiles, LoadTellsTheDriverTheSongsSettingsAndMarksNowMoved) {
     ASSERT_TRUE(saveWorkFile(name));
 
     workfile::clearSong();
-    midi::mpuSetClockSource(0);
-    midi::mpuSetRelativeTempo(64);
+    mpu::mpuSetClockSource(0);
+    mpu::mpuSetRelativeTempo(64);
     (void)time::takeMovedMark();
     ASSERT_TRUE(loadWorkFile(name));
-    EXPECT_EQ(midi::mpuClockSource(), midi::ClockSource::Midi);
-    EXPECT_EQ(midi::lastRelativeTempo(), 40);
+    EXPECT_EQ(mpu::mpuClockSource(), mpu::ClockSource::Midi);
+    EXPECT_EQ(mpu::lastRelativeTempo(), 40);
     EXPECT_TRUE(time::takeMovedMark());
 }
 

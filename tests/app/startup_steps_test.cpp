@@ -4,8 +4,8 @@
 
 #include "app/command_table.h"
 #include "app/options.h"
-#include "midi/mpu_driver.h"
-#include "midi/mpu_port.h"
+#include "mpu/mpu_driver.h"
+#include "mpu/mpu_port.h"
 #include "screen/message.h"
 #include "screen/status_window.h"
 #include "support/headless_screen.h"
@@ -50,20 +50,18 @@ TEST_F(StartupSteps, ALoadsStatusTextsGoToTheMessageLine) {
 }
 
 // Every command byte the driver writes, passed on to the virtual interface.
-class CommandLogPort final : public midi::MpuPort {
+class CommandLogPort final : public mpu::MpuPort {
   public:
-    std::uint8_t readData() override { return midi::virtualMpuPort().readData(); }
-    void writeData(std::uint8_t b) override { midi::virtualMpuPort().writeData(b); }
-    std::uint8_t readStatus() override { return midi::virtualMpuPort().readStatus(); }
+    std::uint8_t readData() override { return mpu::virtualMpuPort().readData(); }
+    void writeData(std::uint8_t b) override { mpu::virtualMpuPort().writeData(b); }
+    std::uint8_t readStatus() override { return mpu::virtualMpuPort().readStatus(); }
     void writeCommand(std::uint8_t c) override {
         commands.push_back(c);
-        midi::virtualMpuPort().writeCommand(c);
+        mpu::virtualMpuPort().writeCommand(c);
     }
-    void setInterruptService(void (*s)()) override {
-        midi::virtualMpuPort().setInterruptService(s);
-    }
-    void maskLine() override { midi::virtualMpuPort().maskLine(); }
-    void unmaskLine() override { midi::virtualMpuPort().unmaskLine(); }
+    void setInterruptService(void (*s)()) override { mpu::virtualMpuPort().setInterruptService(s); }
+    void maskLine() override { mpu::virtualMpuPort().maskLine(); }
+    void unmaskLine() override { mpu::virtualMpuPort().unmaskLine(); }
     std::vector<std::uint8_t> commands;
 };
 
@@ -71,8 +69,8 @@ class CommandLogPort final : public midi::MpuPort {
 // exist: tempo and meter at Now, tempo offset, thru, channels, timebase, clock, clock rate.
 TEST_F(StartupSteps, AFoundInterfaceHearsTheWholeResyncList) {
     CommandLogPort port;
-    midi::useMpuPort(port);
-    ASSERT_TRUE(midi::mpuInstall(2, 0x330));
+    mpu::useMpuPort(port);
+    ASSERT_TRUE(mpu::mpuInstall(2, 0x330));
     ASSERT_FALSE(probeTheInterface());
     ASSERT_TRUE(startup.isMpuPresent);
     port.commands.clear();
@@ -82,8 +80,8 @@ TEST_F(StartupSteps, AFoundInterfaceHearsTheWholeResyncList) {
                                                 0xEE, 0xEF, 0xC5, 0x80, 0xE7};
     std::vector<std::uint8_t> sent = port.commands;
     EXPECT_EQ(sent, expected);
-    midi::resetMpuDriver();
-    midi::useMpuPort(midi::virtualMpuPort());
+    mpu::resetMpuDriver();
+    mpu::useMpuPort(mpu::virtualMpuPort());
 }
 
 TEST_F(StartupSteps, ALoadsPleaseWaitIsTheTransientBoxNotAStandingLine) {

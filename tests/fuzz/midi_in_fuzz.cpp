@@ -12,8 +12,8 @@
 #include <cstdlib>
 #include <span>
 
-#include "midi/mpu_driver.h"
-#include "midi/mpu_port.h"
+#include "mpu/mpu_driver.h"
+#include "mpu/mpu_port.h"
 #include "platform/mpu_clock.h"
 #include "platform/state_reset.h"
 #include "platform/virtual_mpu.h"
@@ -91,27 +91,27 @@ void checkRecorded(std::uint8_t b) {
 
 void answer(int) {
     // A short answer keeps the play tracks asking, so requests interleave with input.
-    midi::mpuWriteData(0x10);
-    midi::mpuWriteData(0xF8);
+    mpu::mpuWriteData(0x10);
+    mpu::mpuWriteData(0xF8);
 }
 
 void setUp(std::uint8_t modes) {
     resetAllState();
     stream = {};
-    midi::useMpuPort(midi::virtualMpuPort());
-    midi::mpuInstall(2, 0x330);
-    midi::mpuInit();
-    midi::setTrackRequestHandler(answer);
-    midi::setRecordByteHandler(checkRecorded);
-    midi::openExclusiveReceive(checkExclusive);
-    midi::setRecordFilter(static_cast<std::uint8_t>(modes & 0x01 ? 0xFF : 0xDB));
-    if (modes & 0x02) midi::mpuExclusiveToHost(true);
-    if (modes & 0x04) midi::mpuDataInStopMode(true);
-    if (modes & 0x08) midi::mpuSetClockSource(1);
-    if (modes & 0x10) midi::mpuRealtimeAffection(true);
-    if (modes & 0x20) midi::mpuStartPlay(true);
-    if (modes & 0x40) midi::mpuStartRecord(true);
-    if (modes & 0x80) midi::mpuClockToHost(true);
+    mpu::useMpuPort(mpu::virtualMpuPort());
+    mpu::mpuInstall(2, 0x330);
+    mpu::mpuInit();
+    mpu::setTrackRequestHandler(answer);
+    mpu::setRecordByteHandler(checkRecorded);
+    mpu::openExclusiveReceive(checkExclusive);
+    mpu::setRecordFilter(static_cast<std::uint8_t>(modes & 0x01 ? 0xFF : 0xDB));
+    if (modes & 0x02) mpu::mpuExclusiveToHost(true);
+    if (modes & 0x04) mpu::mpuDataInStopMode(true);
+    if (modes & 0x08) mpu::mpuSetClockSource(1);
+    if (modes & 0x10) mpu::mpuRealtimeAffection(true);
+    if (modes & 0x20) mpu::mpuStartPlay(true);
+    if (modes & 0x40) mpu::mpuStartRecord(true);
+    if (modes & 0x80) mpu::mpuClockToHost(true);
 }
 }  // namespace
 
@@ -130,14 +130,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         platform::manualSpendGrantedTicks();
         // The interface hands over whole units and the service drains them all.
         if (stream.expect != RecordStream::Expect::Unit) std::abort();
-        if (midi::heldNotes() != stream.heldNotes) std::abort();
+        if (mpu::heldNotes() != stream.heldNotes) std::abort();
     }
     stream.checking = false;
-    midi::mpuStopRecord();
-    midi::mpuStopPlay();
-    midi::mpuReset();
-    for (std::uint8_t b : rest) midi::mpuInputByte(b);
-    midi::clearMpuHandlers();
-    midi::mpuRemove();
+    mpu::mpuStopRecord();
+    mpu::mpuStopPlay();
+    mpu::mpuReset();
+    for (std::uint8_t b : rest) mpu::mpuInputByte(b);
+    mpu::clearMpuHandlers();
+    mpu::mpuRemove();
     return 0;
 }

@@ -24,9 +24,9 @@
 #include <unistd.h>
 
 #include "midi/jack_processes.h"
-#include "midi/mpu_driver.h"
-#include "midi/mpu_port.h"
-#include "midi/scripted_host.h"
+#include "mpu/mpu_driver.h"
+#include "mpu/mpu_port.h"
+#include "mpu/scripted_host.h"
 #include "platform/midi_backend.h"
 #include "platform/midi_system.h"
 #include "platform/mpu_clock.h"
@@ -59,7 +59,7 @@ class JackPlay : public test::StateTest {
         setenv("JACK_NO_START_SERVER", "1", 1);
     }
     void TearDown() override {
-        mpuRemove();
+        mpu::mpuRemove();
         platform::stopMidiSystem();
         stop(dump);
         stop(jackd);
@@ -164,10 +164,10 @@ TEST_F(JackPlay, NotesArriveInOrderWithinOnePeriodOfTheirSpacing) {
     setenv("TRAM_MIDI_IN", "none", 1);
     std::string where = platform::startMidiSystem();
     EXPECT_NE(where.find("JACK"), std::string::npos) << where;
-    useMpuPort(virtualMpuPort());
-    ASSERT_TRUE(mpuInstall(2, 0x330));
-    ASSERT_TRUE(mpuReinit());
-    mpuSetTempo(100);
+    mpu::useMpuPort(mpu::virtualMpuPort());
+    ASSERT_TRUE(mpu::mpuInstall(2, 0x330));
+    ASSERT_TRUE(mpu::mpuReinit());
+    mpu::mpuSetTempo(100);
 
     // 40 notes, 12 ticks apart, each 5 ticks long, on two MPU tracks.
     test::scriptedHost = {};
@@ -185,9 +185,9 @@ TEST_F(JackPlay, NotesArriveInOrderWithinOnePeriodOfTheirSpacing) {
     std::sort(expected.begin(), expected.end());
     test::startScriptedPlay();
     auto until = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-    while (!allEnded() && std::chrono::steady_clock::now() < until)
+    while (!mpu::allEnded() && std::chrono::steady_clock::now() < until)
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    ASSERT_TRUE(allEnded());
+    ASSERT_TRUE(mpu::allEnded());
     platform::stopMidiSystem();  // drains the backend
     std::this_thread::sleep_for(std::chrono::milliseconds(200));
     stop(dump);

@@ -23,10 +23,10 @@
 #include <unistd.h>
 
 #include "midi/jack_processes.h"
-#include "midi/mpu_driver.h"
-#include "midi/mpu_port.h"
 #include "midi/play_fixture.h"
 #include "midi/playback.h"
+#include "mpu/mpu_driver.h"
+#include "mpu/mpu_port.h"
 #include "platform/midi_backend.h"
 #include "platform/midi_system.h"
 #include "support/test_state.h"
@@ -93,7 +93,7 @@ class SynthPlay : public tram::test::StateTest {
     }
     void TearDown() override {
         if (isPlaying()) stopPlayback(false);
-        mpuRemove();
+        mpu::mpuRemove();
         platform::stopMidiSystem();
         stop(recorder);
         stop(synth);
@@ -139,9 +139,9 @@ TEST_F(SynthPlay, RecordedAudioSoundsForTheWholeSong) {
     setenv("TRAM_MIDI_IN", "none", 1);
     const std::string where = platform::startMidiSystem();
     ASSERT_NE(where.find("JACK"), std::string::npos) << where;
-    useMpuPort(virtualMpuPort());
-    ASSERT_TRUE(mpuInstall(2, 0x330));
-    ASSERT_TRUE(mpuReinit());
+    mpu::useMpuPort(mpu::virtualMpuPort());
+    ASSERT_TRUE(mpu::mpuInstall(2, 0x330));
+    ASSERT_TRUE(mpu::mpuReinit());
     // A piano phrase: five notes 120 ticks apart, 100 ticks long, at tempo 100 (5 ms ticks).
     test::setTrack(0, {{0, 0xC0, 0, 0},
                        {0, 0x90, 60, 110, 100},
@@ -155,9 +155,9 @@ TEST_F(SynthPlay, RecordedAudioSoundsForTheWholeSong) {
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
     ASSERT_GT(std::filesystem::file_size(wav, ec), 4096u) << tram::test::readLog(recorderLog);
     ASSERT_TRUE(startPlayback(false));
-    for (int i = 0; i < 1000 && !allEnded(); ++i)
+    for (int i = 0; i < 1000 && !mpu::allEnded(); ++i)
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    ASSERT_TRUE(allEnded());
+    ASSERT_TRUE(mpu::allEnded());
     playbackIdle();
     EXPECT_FALSE(isPlaying());
     for (int i = 0; i < 500 && waitpid(recorder, nullptr, WNOHANG) != recorder; ++i)

@@ -9,10 +9,10 @@
 #include <span>
 #include <vector>
 
-#include "midi/mpu_driver.h"
-#include "midi/mpu_port.h"
 #include "midi/play_state.h"
 #include "midi/playback.h"
+#include "mpu/mpu_driver.h"
+#include "mpu/mpu_port.h"
 #include "platform/mpu_clock.h"
 #include "platform/virtual_mpu.h"
 #include "store/event_list.h"
@@ -40,21 +40,21 @@ class CaptureSink final : public platform::MidiOutSink {
 };
 
 // The virtual port, with every data byte the driver writes noted.
-class DataLogPort final : public MpuPort {
+class DataLogPort final : public mpu::MpuPort {
   public:
-    std::uint8_t readData() override { return virtualMpuPort().readData(); }
+    std::uint8_t readData() override { return mpu::virtualMpuPort().readData(); }
     void writeData(std::uint8_t b) override {
         data.push_back(b);
-        virtualMpuPort().writeData(b);
+        mpu::virtualMpuPort().writeData(b);
     }
-    std::uint8_t readStatus() override { return virtualMpuPort().readStatus(); }
+    std::uint8_t readStatus() override { return mpu::virtualMpuPort().readStatus(); }
     void writeCommand(std::uint8_t c) override {
         commands.push_back(c);
-        virtualMpuPort().writeCommand(c);
+        mpu::virtualMpuPort().writeCommand(c);
     }
-    void setInterruptService(void (*s)()) override { virtualMpuPort().setInterruptService(s); }
-    void maskLine() override { virtualMpuPort().maskLine(); }
-    void unmaskLine() override { virtualMpuPort().unmaskLine(); }
+    void setInterruptService(void (*s)()) override { mpu::virtualMpuPort().setInterruptService(s); }
+    void maskLine() override { mpu::virtualMpuPort().maskLine(); }
+    void unmaskLine() override { mpu::virtualMpuPort().unmaskLine(); }
     Bytes data;
     Bytes commands;
 };
@@ -87,26 +87,26 @@ class PlayTest : public tram::test::StateTest {
   protected:
     void SetUp() override {
         StateTest::SetUp();
-        clearMpuHandlers();
+        mpu::clearMpuHandlers();
         platform::VirtualMpuOptions options;
         options.out = &sink;
         options.sendsMidiClock = false;
         platform::configureVirtualMpu(options);
         platform::resetVirtualMpu();
-        useMpuPort(port);
-        ASSERT_TRUE(mpuInstall(2, 0x330));
-        ASSERT_TRUE(mpuInit());
-        ASSERT_TRUE(mpuSetClockToHostInterval(1));
-        ASSERT_TRUE(mpuSetRelativeTempo(0x40));
+        mpu::useMpuPort(port);
+        ASSERT_TRUE(mpu::mpuInstall(2, 0x330));
+        ASSERT_TRUE(mpu::mpuInit());
+        ASSERT_TRUE(mpu::mpuSetClockToHostInterval(1));
+        ASSERT_TRUE(mpu::mpuSetRelativeTempo(0x40));
         resetPlayback();
         sink.sent.clear();
         port.data.clear();
     }
     void TearDown() override {
         if (isPlaying()) stopPlayback(false);
-        clearMpuHandlers();
-        resetMpuDriver();
-        useMpuPort(virtualMpuPort());
+        mpu::clearMpuHandlers();
+        mpu::resetMpuDriver();
+        mpu::useMpuPort(mpu::virtualMpuPort());
         platform::configureVirtualMpu({});
         StateTest::TearDown();
     }
@@ -119,7 +119,7 @@ class PlayTest : public tram::test::StateTest {
     }
     // Plays until the interface reports All End (or the tick budget runs out).
     void playToEnd(std::uint32_t budget = 20000) {
-        for (std::uint32_t i = 0; i < budget && !allEnded(); i += 10)
+        for (std::uint32_t i = 0; i < budget && !mpu::allEnded(); i += 10)
             platform::manualAdvanceTicks(10);
     }
 

@@ -91,7 +91,7 @@ TEST_F(Playback, EmptySongEndsAtOnceAndDoesNotRestart) {
     store::trackTable.shuttleFlags = store::kShuttleRestart;
     ASSERT_TRUE(startPlayback(false));
     platform::manualAdvanceTicks(1);
-    EXPECT_TRUE(allEnded());
+    EXPECT_TRUE(mpu::allEnded());
     playbackIdle();
     EXPECT_FALSE(isPlaying());
 }
@@ -188,7 +188,7 @@ class MidiClockPlayback : public test::PlayTest {
     void SetUp() override {
         PlayTest::SetUp();
         workfile::songSettings.clockSource = 1;
-        ASSERT_TRUE(mpuSetClockSource(1));
+        ASSERT_TRUE(mpu::mpuSetClockSource(1));
         masterScript.clear();
         masterStep = 0;
         ForegroundHooks hooks;

@@ -86,9 +86,9 @@ TEST_F(SysexSend, NoInterfaceBeepsAndEmptyBankSendsNothing) {
     port.commands.clear();
     EXPECT_TRUE(sendSlot(9));
     EXPECT_EQ(announcements(), 0);
-    midi::resetMpuDriver();
-    midi::useMpuPort(midi::absentMpuPort());
-    ASSERT_TRUE(midi::mpuInstall(2, 0x330));
+    mpu::resetMpuDriver();
+    mpu::useMpuPort(mpu::absentMpuPort());
+    ASSERT_TRUE(mpu::mpuInstall(2, 0x330));
     ASSERT_TRUE(setBankData(1, Bytes{0xF0, 0x01, 0xF7}));
     EXPECT_FALSE(sendSlot(1));
     EXPECT_EQ(beeps, 1);

@@ -6,12 +6,12 @@
 #include <utility>
 #include <vector>
 
-#include "midi/mpu_driver.h"
-#include "midi/mpu_port.h"
+#include "mpu/mpu_driver.h"
+#include "mpu/mpu_port.h"
 
 namespace tram::test {
 
-class CommandLogPort : public midi::MpuPort {
+class CommandLogPort : public mpu::MpuPort {
   public:
     std::uint8_t readData() override {
         if (incoming_.empty()) return 0xFF;
@@ -22,7 +22,7 @@ class CommandLogPort : public midi::MpuPort {
     void writeData(std::uint8_t byte) override {
         if (!sent_.empty()) sent_.back().second.push_back(byte);
     }
-    std::uint8_t readStatus() override { return incoming_.empty() ? midi::kStatusDsr : 0; }
+    std::uint8_t readStatus() override { return incoming_.empty() ? mpu::kStatusDsr : 0; }
     void writeCommand(std::uint8_t command) override {
         sent_.push_back({command, {}});
         incoming_.push_back(0xFE);  // acknowledge
@@ -61,14 +61,14 @@ class CommandLogPort : public midi::MpuPort {
 
 // Installs the port and resets the interface through it, so it counts as present.
 inline void attachPort(CommandLogPort& port) {
-    midi::useMpuPort(port);
-    midi::mpuInstall(2, 0x330);
-    midi::mpuReset();
+    mpu::useMpuPort(port);
+    mpu::mpuInstall(2, 0x330);
+    mpu::mpuReset();
     port.clear();
 }
 
 inline void detachPort() {
-    midi::useMpuPort(midi::absentMpuPort());
+    mpu::useMpuPort(mpu::absentMpuPort());
 }
 
 }  // namespace tram::test

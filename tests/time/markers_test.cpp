@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "command_log_port.h"
-#include "midi/mpu_driver.h"
+#include "mpu/mpu_driver.h"
 #include "store/track_table.h"
 #include "support/test_state.h"
 #include "time/meter_map.h"
@@ -115,7 +115,7 @@ TEST_F(MarkersSendTest, ResyncSendsTempoAndMeterAtNowForced) {
     ASSERT_EQ(insertTempoChange(480, 90, false), MapEditResult::Done);
     setNow(500);
     port.clear();
-    ASSERT_TRUE(midi::mpuResync());
+    ASSERT_TRUE(mpu::mpuResync());
     EXPECT_EQ(port.dataOf(0xE0), (std::vector<std::uint8_t>{90}));
     EXPECT_EQ(port.dataOf(0xE6), (std::vector<std::uint8_t>{4}));
     EXPECT_EQ(port.dataOf(0xE4), (std::vector<std::uint8_t>{24}));

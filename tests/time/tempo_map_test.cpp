@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "command_log_port.h"
-#include "midi/mpu_driver.h"
+#include "mpu/mpu_driver.h"
 #include "store/heapmem.h"
 #include "store/track_table.h"
 #include "support/test_state.h"
@@ -238,7 +238,7 @@ TEST_F(TempoMapTest, OffsetsFromFile) {
     EXPECT_EQ(currentTempoOffsetValue(), 60);
     setTempoOffsetsFromFile(7, values);  // a bad number keeps the current one
     EXPECT_EQ(currentTempoOffsetValue(), 60);
-    EXPECT_EQ(midi::lastRelativeTempo(), 60);  // a later resync sends the loaded offset
+    EXPECT_EQ(mpu::lastRelativeTempo(), 60);  // a later resync sends the loaded offset
 }
 
 TEST_F(TempoMapTest, StoredOffsetNumberOutsideTheThreeActsAsTheMiddleOne) {

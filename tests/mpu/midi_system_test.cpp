@@ -7,11 +7,11 @@
 #include <cstdlib>
 #include <string>
 
-#include "midi/mpu_driver.h"
-#include "midi/mpu_port.h"
+#include "mpu/mpu_driver.h"
+#include "mpu/mpu_port.h"
 #include "support/test_state.h"
 
-namespace tram::midi {
+namespace tram::mpu {
 namespace {
 
 class MidiSystem : public test::StateTest {
@@ -57,4 +57,4 @@ TEST_F(MidiSystem, NoInterfaceWanted) {
 }
 
 }  // namespace
-}  // namespace tram::midi
+}  // namespace tram::mpu

@@ -4,7 +4,7 @@
 #pragma once
 #include <cstdint>
 
-namespace tram::midi {
+namespace tram::mpu {
 
 inline constexpr std::uint8_t kStatusDrr = 0x40;
 inline constexpr std::uint8_t kStatusDsr = 0x80;
@@ -30,4 +30,4 @@ MpuPort& absentMpuPort();
 // What start-up chose (TRAM_MPU=none gives the absent port).
 MpuPort& systemMpuPort();
 
-}  // namespace tram::midi
+}  // namespace tram::mpu

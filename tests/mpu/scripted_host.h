@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "midi/mpu_driver.h"
+#include "mpu/mpu_driver.h"
 
 namespace tram::test {
 
@@ -28,19 +28,19 @@ inline void answerFromScript(int track) {
     std::size_t& next = scriptedHost.next[k];
     std::uint32_t& last = scriptedHost.lastTick[k];
     if (next >= events.size()) {
-        midi::mpuWriteData(0x00);
-        midi::mpuWriteData(0xFC);
+        mpu::mpuWriteData(0x00);
+        mpu::mpuWriteData(0xFC);
         return;
     }
     const ScriptEvent& e = events[next];
     std::uint32_t delta = e.tick - last;
     if (delta >= 240) {
-        midi::mpuWriteData(0xF8);
+        mpu::mpuWriteData(0xF8);
         last += 240;
         return;
     }
-    midi::mpuWriteData(static_cast<std::uint8_t>(delta));
-    for (std::uint8_t b : e.bytes) midi::mpuWriteData(b);
+    mpu::mpuWriteData(static_cast<std::uint8_t>(delta));
+    for (std::uint8_t b : e.bytes) mpu::mpuWriteData(b);
     last = e.tick;
     ++next;
 }
@@ -52,10 +52,10 @@ inline void startScriptedPlay() {
         if (!scriptedHost.tracks[k].empty()) active = static_cast<std::uint8_t>(active | 1u << k);
     scriptedHost.next = {};
     scriptedHost.lastTick = {};
-    midi::setTrackRequestHandler(answerFromScript);
-    midi::mpuCommandWithData(0xEC, active);
-    midi::mpuCommand(0x8E);
-    midi::mpuStartPlay(true);
+    mpu::setTrackRequestHandler(answerFromScript);
+    mpu::mpuCommandWithData(0xEC, active);
+    mpu::mpuCommand(0x8E);
+    mpu::mpuStartPlay(true);
 }
 
 }  // namespace tram::test

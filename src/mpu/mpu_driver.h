@@ -9,7 +9,7 @@
 #include <cstdint>
 #include <span>
 
-namespace tram::midi {
+namespace tram::mpu {
 
 class MpuPort;
 
@@ -178,4 +178,4 @@ MpuInputState mpuInputState();
 // Gives up the interface and every value at its start-up default (handlers are kept).
 void resetMpuDriver();
 
-}  // namespace tram::midi
+}  // namespace tram::mpu

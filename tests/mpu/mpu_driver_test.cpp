@@ -1,6 +1,6 @@
 // The driver against the virtual interface on the manual clock with synchronous delivery:
 // the interface's byte-level examples through the real driver, and the driver's own rules.
-#include "midi/mpu_driver.h"
+#include "mpu/mpu_driver.h"
 
 #include <gtest/gtest.h>
 
@@ -11,14 +11,14 @@
 
 #include <poll.h>
 
-#include "midi/mpu_port.h"
+#include "mpu/mpu_port.h"
 #include "platform/exit_handlers.h"
 #include "platform/foreground_wake.h"
 #include "platform/mpu_clock.h"
 #include "platform/virtual_mpu.h"
 #include "support/test_state.h"
 
-namespace tram::midi {
+namespace tram::mpu {
 namespace {
 
 using Bytes = std::vector<std::uint8_t>;
@@ -458,4 +458,4 @@ TEST_F(MpuDriver, ExitHandlerLeavesNothingSounding) {
 }
 
 }  // namespace
-}  // namespace tram::midi
+}  // namespace tram::mpu

@@ -1,15 +1,15 @@
-#include "midi/mpu_driver.h"
+#include "mpu/mpu_driver.h"
 
 #include <array>
 #include <atomic>
 
-#include "midi/mpu_port.h"
+#include "mpu/mpu_port.h"
 #include "platform/error_report.h"
 #include "platform/exit_handlers.h"
 #include "platform/foreground_wake.h"
 #include "platform/state_reset.h"
 
-namespace tram::midi {
+namespace tram::mpu {
 
 namespace {
 constexpr std::string_view kModule = "mpu";
@@ -712,4 +712,4 @@ void resetMpuDriver() {
 
 TRAM_REGISTER_RESET(200, resetMpuDriver);
 
-}  // namespace tram::midi
+}  // namespace tram::mpu

@@ -11,14 +11,14 @@
 #include <thread>
 #include <vector>
 
-#include "midi/mpu_driver.h"
-#include "midi/mpu_port.h"
-#include "midi/scripted_host.h"
+#include "mpu/mpu_driver.h"
+#include "mpu/mpu_port.h"
+#include "mpu/scripted_host.h"
 #include "platform/midi_system.h"
 #include "platform/mpu_clock.h"
 #include "support/test_state.h"
 
-namespace tram::midi {
+namespace tram::mpu {
 namespace {
 
 std::mutex recordedLock;
@@ -121,4 +121,4 @@ TEST_F(RealtimeClock, RecordedInputIsStampedByItsArrival) {
 }
 
 }  // namespace
-}  // namespace tram::midi
+}  // namespace tram::mpu

@@ -1,11 +1,11 @@
-#include "midi/mpu_port.h"
+#include "mpu/mpu_port.h"
 
 #include "platform/interrupt_line.h"
 #include "platform/midi_system.h"
 #include "platform/mpu_clock.h"
 #include "platform/virtual_mpu.h"
 
-namespace tram::midi {
+namespace tram::mpu {
 
 namespace {
 class AbsentPort final : public MpuPort {
@@ -57,4 +57,4 @@ MpuPort& systemMpuPort() {
     return platform::virtualInterfaceWanted() ? virtualMpuPort() : absentMpuPort();
 }
 
-}  // namespace tram::midi
+}  // namespace tram::mpu

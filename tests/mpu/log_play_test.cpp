@@ -13,14 +13,14 @@
 #include <tuple>
 #include <vector>
 
-#include "midi/mpu_driver.h"
-#include "midi/mpu_port.h"
-#include "midi/scripted_host.h"
+#include "mpu/mpu_driver.h"
+#include "mpu/mpu_port.h"
+#include "mpu/scripted_host.h"
 #include "platform/midi_system.h"
 #include "platform/virtual_mpu.h"
 #include "support/test_state.h"
 
-namespace tram::midi {
+namespace tram::mpu {
 namespace {
 
 using Note = std::tuple<std::uint32_t, int, int, int>;  // tick, status, key, velocity
@@ -95,4 +95,4 @@ TEST_F(LogPlay, ThousandNotesLogTwoThousandNoteLinesAtTheirTicks) {
 }
 
 }  // namespace
-}  // namespace tram::midi
+}  // namespace tram::mpu
