@@ -19,8 +19,9 @@
 
 #include "lateness.h"
 #include "midi/playback.h"
-#include "mpu/mpu_driver.h"
+#include "mpu/mpu_commands.h"
 #include "mpu/mpu_port.h"
+#include "mpu/mpu_service.h"
 #include "platform/midi_system.h"
 #include "platform/mpu_clock.h"
 #include "platform/state_reset.h"

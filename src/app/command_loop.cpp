@@ -9,7 +9,7 @@
 #include "app/realtime_commands.h"
 #include "app/screen_dump.h"
 #include "app/song_files.h"
-#include "mpu/mpu_driver.h"
+#include "mpu/mpu_service.h"
 #include "platform/key_codes.h"
 #include "platform/state_reset.h"
 #include "screen/events.h"

@@ -8,7 +8,7 @@
 #include "app/song_files.h"
 #include "midi/foreground_hooks.h"
 #include "midi/playback.h"
-#include "mpu/mpu_driver.h"
+#include "mpu/mpu_commands.h"
 #include "platform/error_report.h"
 #include "platform/state_reset.h"
 #include "screen/colour_roles.h"

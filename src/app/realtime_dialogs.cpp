@@ -5,7 +5,7 @@
 
 #include "app/command_table.h"
 #include "midi/playback.h"
-#include "mpu/mpu_driver.h"
+#include "mpu/mpu_commands.h"
 #include "platform/error_report.h"
 #include "screen/dialog.h"
 #include "screen/message.h"

@@ -5,7 +5,7 @@
 
 #include "app/options.h"
 #include "midi/playback.h"
-#include "mpu/mpu_driver.h"
+#include "mpu/mpu_commands.h"
 #include "platform/disk_errors.h"
 #include "platform/error_report.h"
 #include "platform/safe_write.h"

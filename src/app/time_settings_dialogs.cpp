@@ -7,7 +7,7 @@
 
 #include "app/options.h"
 #include "app/song_files.h"
-#include "mpu/mpu_driver.h"
+#include "mpu/mpu_commands.h"
 #include "platform/error_report.h"
 #include "platform/key_codes.h"
 #include "screen/colour_roles.h"

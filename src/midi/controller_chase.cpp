@@ -4,7 +4,7 @@
 #include <optional>
 
 #include "midi/foreground_hooks.h"
-#include "mpu/mpu_driver.h"
+#include "mpu/mpu_commands.h"
 #include "platform/state_reset.h"
 
 namespace tram::midi {

@@ -5,7 +5,9 @@
 #include <utility>
 
 #include "midi/controller_chase.h"
-#include "mpu/mpu_driver.h"
+#include "mpu/mpu_commands.h"
+#include "mpu/mpu_mask.h"
+#include "mpu/mpu_service.h"
 #include "platform/foreground_wake.h"
 #include "platform/state_reset.h"
 #include "time/markers.h"

@@ -4,7 +4,9 @@
 #include <utility>
 
 #include "midi/foreground_hooks.h"
-#include "mpu/mpu_driver.h"
+#include "mpu/mpu_commands.h"
+#include "mpu/mpu_mask.h"
+#include "mpu/mpu_service.h"
 #include "platform/error_report.h"
 #include "platform/state_reset.h"
 #include "store/track_table.h"

@@ -6,7 +6,8 @@
 
 #include "midi/foreground_hooks.h"
 #include "midi/playback.h"
-#include "mpu/mpu_driver.h"
+#include "mpu/mpu_commands.h"
+#include "mpu/mpu_mask.h"
 #include "platform/state_reset.h"
 #include "store/heapmem.h"
 #include "sysx/sysx_banks.h"

@@ -3,7 +3,7 @@
 #include <atomic>
 #include <limits>
 
-#include "mpu/mpu_driver.h"
+#include "mpu/mpu_commands.h"
 #include "platform/state_reset.h"
 #include "store/track_table.h"
 #include "time/meter_map.h"

@@ -5,7 +5,8 @@
 #include <cstring>
 #include <limits>
 
-#include "mpu/mpu_driver.h"
+#include "mpu/mpu_commands.h"
+#include "mpu/mpu_mask.h"
 #include "platform/state_reset.h"
 #include "time/map_search.h"
 #include "time/markers.h"

@@ -3,7 +3,7 @@
 #include <cstdio>
 #include <limits>
 
-#include "mpu/mpu_driver.h"
+#include "mpu/mpu_mask.h"
 #include "platform/state_reset.h"
 #include "time/field_scan.h"
 #include "time/markers.h"

@@ -6,7 +6,8 @@
 #include <cstring>
 #include <limits>
 
-#include "mpu/mpu_driver.h"
+#include "mpu/mpu_commands.h"
+#include "mpu/mpu_mask.h"
 #include "platform/state_reset.h"
 #include "store/track_table.h"
 #include "time/map_search.h"

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 
-#include "mpu/mpu_driver.h"
+#include "mpu/mpu_mask.h"
 #include "platform/error_report.h"
 #include "platform/state_reset.h"
 #include "time/field_scan.h"

@@ -4,7 +4,7 @@
 #include <optional>
 #include <string>
 
-#include "mpu/mpu_driver.h"
+#include "mpu/mpu_mask.h"
 #include "platform/error_report.h"
 #include "platform/key_codes.h"
 #include "screen/keyboard.h"

@@ -1,7 +1,7 @@
 #include "workfile/song_clear.h"
 
 #include "edit/clipboard.h"
-#include "mpu/mpu_driver.h"
+#include "mpu/mpu_service.h"
 #include "store/track_table.h"
 #include "store/undo.h"
 #include "sysx/comments.h"

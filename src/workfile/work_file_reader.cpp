@@ -4,7 +4,7 @@
 #include <array>
 #include <vector>
 
-#include "mpu/mpu_driver.h"
+#include "mpu/mpu_service.h"
 #include "store/track_table.h"
 #include "sysx/comments.h"
 #include "sysx/sysx_banks.h"

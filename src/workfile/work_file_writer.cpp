@@ -5,7 +5,7 @@
 #include <cerrno>
 #include <cstring>
 
-#include "mpu/mpu_driver.h"
+#include "mpu/mpu_service.h"
 #include "store/track_table.h"
 #include "sysx/comments.h"
 #include "sysx/sysx_banks.h"

@@ -8,7 +8,7 @@
 #include "app/song_files.h"
 #include "app/status_source.h"
 #include "midi/playback.h"
-#include "mpu/mpu_driver.h"
+#include "mpu/mpu_commands.h"
 #include "platform/headless_input.h"
 #include "platform/key_codes.h"
 #include "screen/status_window.h"

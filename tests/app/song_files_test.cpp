@@ -6,7 +6,7 @@
 #include <filesystem>
 
 #include "edit/clipboard.h"
-#include "mpu/mpu_driver.h"
+#include "mpu/mpu_commands.h"
 #include "platform/safe_write.h"
 #include "store/track_table.h"
 #include "store/undo.h"

@@ -4,8 +4,8 @@
 
 #include "app/command_table.h"
 #include "app/options.h"
-#include "mpu/mpu_driver.h"
 #include "mpu/mpu_port.h"
+#include "mpu/mpu_service.h"
 #include "screen/message.h"
 #include "screen/status_window.h"
 #include "support/headless_screen.h"

@@ -12,8 +12,9 @@
 #include <cstdlib>
 #include <span>
 
-#include "mpu/mpu_driver.h"
+#include "mpu/mpu_commands.h"
 #include "mpu/mpu_port.h"
+#include "mpu/mpu_service.h"
 #include "platform/mpu_clock.h"
 #include "platform/state_reset.h"
 #include "platform/virtual_mpu.h"

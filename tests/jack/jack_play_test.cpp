@@ -24,8 +24,9 @@
 #include <unistd.h>
 
 #include "midi/jack_processes.h"
-#include "mpu/mpu_driver.h"
+#include "mpu/mpu_commands.h"
 #include "mpu/mpu_port.h"
+#include "mpu/mpu_service.h"
 #include "mpu/scripted_host.h"
 #include "platform/midi_backend.h"
 #include "platform/midi_system.h"

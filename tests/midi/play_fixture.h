@@ -11,8 +11,9 @@
 
 #include "midi/play_state.h"
 #include "midi/playback.h"
-#include "mpu/mpu_driver.h"
+#include "mpu/mpu_commands.h"
 #include "mpu/mpu_port.h"
+#include "mpu/mpu_service.h"
 #include "platform/mpu_clock.h"
 #include "platform/virtual_mpu.h"
 #include "store/event_list.h"

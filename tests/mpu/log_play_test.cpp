@@ -13,8 +13,9 @@
 #include <tuple>
 #include <vector>
 
-#include "mpu/mpu_driver.h"
+#include "mpu/mpu_commands.h"
 #include "mpu/mpu_port.h"
+#include "mpu/mpu_service.h"
 #include "mpu/scripted_host.h"
 #include "platform/midi_system.h"
 #include "platform/virtual_mpu.h"

@@ -7,8 +7,9 @@
 #include <cstdlib>
 #include <string>
 
-#include "mpu/mpu_driver.h"
+#include "mpu/mpu_commands.h"
 #include "mpu/mpu_port.h"
+#include "mpu/mpu_service.h"
 #include "support/test_state.h"
 
 namespace tram::mpu {

@@ -1,6 +1,8 @@
 // The driver against the virtual interface on the manual clock with synchronous delivery:
 // the interface's byte-level examples through the real driver, and the driver's own rules.
-#include "mpu/mpu_driver.h"
+#include "mpu/mpu_commands.h"
+#include "mpu/mpu_mask.h"
+#include "mpu/mpu_service.h"
 
 #include <gtest/gtest.h>
 

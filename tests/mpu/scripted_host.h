@@ -6,7 +6,8 @@
 #include <cstdint>
 #include <vector>
 
-#include "mpu/mpu_driver.h"
+#include "mpu/mpu_commands.h"
+#include "mpu/mpu_service.h"
 
 namespace tram::test {
 

@@ -6,8 +6,9 @@
 #include <utility>
 #include <vector>
 
-#include "mpu/mpu_driver.h"
+#include "mpu/mpu_commands.h"
 #include "mpu/mpu_port.h"
+#include "mpu/mpu_service.h"
 
 namespace tram::test {
 

@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "command_log_port.h"
-#include "mpu/mpu_driver.h"
+#include "mpu/mpu_commands.h"
 #include "store/track_table.h"
 #include "support/test_state.h"
 #include "time/meter_map.h"

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "command_log_port.h"
-#include "mpu/mpu_driver.h"
+#include "mpu/mpu_commands.h"
 #include "store/heapmem.h"
 #include "store/track_table.h"
 #include "support/test_state.h"
