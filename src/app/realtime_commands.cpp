@@ -6,10 +6,10 @@
 #include "app/command_table.h"
 #include "app/options.h"
 #include "app/song_files.h"
-#include "midi/foreground_hooks.h"
 #include "midi/playback.h"
 #include "mpu/mpu_commands.h"
 #include "platform/error_report.h"
+#include "platform/foreground_hooks.h"
 #include "platform/state_reset.h"
 #include "screen/colour_roles.h"
 #include "screen/events.h"
@@ -54,8 +54,8 @@ int takeWaitingKey() {
 
 void refreshEngineStatus(int parts) {
     int fields = 0;
-    if ((parts & midi::kStatusTransportPart) != 0) fields |= screen::kStatusTransport;
-    if ((parts & midi::kStatusTempoMeterPart) != 0)
+    if ((parts & platform::kStatusTransportPart) != 0) fields |= screen::kStatusTransport;
+    if ((parts & platform::kStatusTempoMeterPart) != 0)
         fields |= screen::kStatusTempo | screen::kStatusMeter;
     screen::updateStatus(fields);
     updateEnables();
@@ -187,7 +187,7 @@ void chaseModeCommand() {
 }
 
 void installRealtime() {
-    midi::ForegroundHooks hooks;
+    platform::ForegroundHooks hooks;
     hooks.showMessage = showEngineMessage;
     hooks.clearMessage = screen::clearMessageLine;
     hooks.beep = screen::beep;
@@ -195,7 +195,7 @@ void installRealtime() {
     hooks.waitTimerTicks = screen::waitTicks;
     hooks.waitBriefly = screen::waitOneTick;
     hooks.refreshStatus = refreshEngineStatus;
-    midi::setForegroundHooks(hooks);
+    platform::setForegroundHooks(hooks);
     midi::setPlayOptions(
         {.noRunningStatus = startup.isNoRunningStatus, .noteOffAs8n = startup.isNoteOffAs8n});
     sysx::resetSysexSend();  // also puts the librarian's sender behind playback's bank ring

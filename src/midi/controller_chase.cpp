@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <optional>
 
-#include "midi/foreground_hooks.h"
 #include "mpu/mpu_commands.h"
+#include "platform/foreground_hooks.h"
 #include "platform/state_reset.h"
 
 namespace tram::midi {
@@ -106,7 +106,7 @@ void sendFound() {
 }  // namespace
 
 void chaseControllers(const PlayState& state) {
-    showMessage(kSearching);
+    platform::showMessage(kSearching);
     controllerChase = {};
     for (int i = 0; i <= state.highestTrack; ++i) {
         const Track& track = store::trackTable.tracks[static_cast<std::size_t>(i)];
@@ -114,7 +114,7 @@ void chaseControllers(const PlayState& state) {
         searchTrack(i, track, state.tracks[static_cast<std::size_t>(i)], state.startTime);
     }
     sendFound();
-    clearMessage();
+    platform::clearMessage();
 }
 
 }  // namespace tram::midi

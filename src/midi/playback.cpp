@@ -3,11 +3,11 @@
 #include <atomic>
 #include <utility>
 
-#include "midi/foreground_hooks.h"
 #include "mpu/mpu_commands.h"
 #include "mpu/mpu_mask.h"
 #include "mpu/mpu_service.h"
 #include "platform/error_report.h"
+#include "platform/foreground_hooks.h"
 #include "platform/state_reset.h"
 #include "store/track_table.h"
 #include "time/markers.h"
@@ -130,21 +130,21 @@ bool standByForMidiClock() {
     mpu::clearRealtimeReceived();
     mpu::takeSongPositionReceived();
     restartWorkingAtNow(false);
-    showMessage(kStandingBy);
+    platform::showMessage(kStandingBy);
     mpu::mpuRealtimeAffection(true);
     mpu::mpuClockToHost(true);
     for (;;) {
         followSongPosition();
         std::uint8_t latest = shared(playback.latestRealtime).load(std::memory_order_relaxed);
         if (latest == mpu::kRealtimeStart || latest == mpu::kRealtimeContinue) break;
-        if (takeKey() != 0) {
-            clearMessage();
+        if (platform::takeKey() != 0) {
+            platform::clearMessage();
             stopPlayback(false);
             return false;
         }
-        waitBriefly();
+        platform::waitBriefly();
     }
-    clearMessage();
+    platform::clearMessage();
     return true;
 }
 
@@ -153,7 +153,7 @@ void startOnInternalClock(bool fromPrepared) {
     if (workfile::songSettings.sendSongPosition != 0) {
         start = start / kTicksPerSixteenth * kTicksPerSixteenth;
         sendSongPositionPointer(start);
-        waitTimerTicks(workfile::locateDelayTicks());
+        platform::waitTimerTicks(workfile::locateDelayTicks());
     }
     if (start != time::nowTick()) time::setNow(start);
     const PlayState& ready = playback.prepared;
@@ -254,7 +254,7 @@ bool startPlayback(bool fromPrepared) {
     setPlaying(true);
     playback.hasReportedRing = false;
     playEngine.queueRefusals = 0;
-    refreshStatus(kStatusTransportPart);
+    platform::refreshStatus(platform::kStatusTransportPart);
     mpu::clearAllEnded();
     lockSongBlocks();
     // The song's setting decides, whatever the interface was last told (a loaded work file).
@@ -282,7 +282,7 @@ void stopPlayback(bool restart) {
     }
     shared(playback.latestRealtime).store(0, std::memory_order_relaxed);
     mpu::clearRealtimeReceived();
-    refreshStatus(kStatusTransportPart);
+    platform::refreshStatus(platform::kStatusTransportPart);
     if (workfile::songSettings.zeroControllers != 0) zeroControllers();
     unlockSongBlocks();
     invalidateSentCaches();
@@ -328,7 +328,7 @@ void playbackIdle() {
         }
     }
     sendQueuedBanks();
-    if (takeConductorChanged()) refreshStatus(kStatusTempoMeterPart);
+    if (takeConductorChanged()) platform::refreshStatus(platform::kStatusTempoMeterPart);
 }
 
 }  // namespace tram::midi

@@ -4,10 +4,10 @@
 #include <cstdio>
 #include <span>
 
-#include "midi/foreground_hooks.h"
 #include "midi/playback.h"
 #include "mpu/mpu_commands.h"
 #include "mpu/mpu_mask.h"
+#include "platform/foreground_hooks.h"
 #include "platform/state_reset.h"
 #include "store/heapmem.h"
 #include "sysx/sysx_banks.h"
@@ -31,8 +31,8 @@ bool writeMessage(std::span<const std::uint8_t> message, bool paced) {
     for (std::size_t i = 0; i < message.size(); ++i) {
         mpu::mpuWriteData(message[i]);
         if (!paced) continue;
-        midi::waitTimerTicks(1);
-        if (i + 1 < message.size() && midi::takeKey() != 0) {
+        platform::waitTimerTicks(1);
+        if (i + 1 < message.size() && platform::takeKey() != 0) {
             mpu::mpuWriteData(kEndOfExclusive);
             return false;
         }
@@ -82,7 +82,7 @@ void setSlowSysexSending(bool on) {
 
 bool sendSlot(int bank) {
     if (!mpu::mpuPresent()) {
-        midi::beep();
+        platform::beep();
         return false;
     }
     if (bank < 0 || bank >= kBankCount) return true;
@@ -91,14 +91,14 @@ bool sendSlot(int bank) {
     char text[80];
     std::snprintf(text, sizeof text, "Sending System Exclusive slot %d: %u bytes. . .", bank,
                   static_cast<unsigned>(slot.length));
-    midi::showMessage(text);
+    platform::showMessage(text);
     bool complete = true;
     {
         store::LockedBlock locked(slot.data);
         const auto* bytes = static_cast<const std::uint8_t*>(locked.address());
         if (bytes != nullptr) complete = sendBytes({bytes, slot.length});
     }
-    midi::clearMessage();
+    platform::clearMessage();
     return complete;
 }
 

@@ -6,8 +6,8 @@
 #include <gtest/gtest.h>
 
 #include "midi/controller_chase.h"
-#include "midi/foreground_hooks.h"
 #include "midi/play_fixture.h"
+#include "platform/foreground_hooks.h"
 #include "store/heapmem.h"
 #include "time/markers.h"
 #include "time/tempo_map.h"
@@ -191,13 +191,13 @@ class MidiClockPlayback : public test::PlayTest {
         ASSERT_TRUE(mpu::mpuSetClockSource(1));
         masterScript.clear();
         masterStep = 0;
-        ForegroundHooks hooks;
+        platform::ForegroundHooks hooks;
         hooks.waitBriefly = masterWait;
         hooks.takeKey = [] { return masterStep >= masterScript.size() ? 27 : 0; };
-        setForegroundHooks(hooks);
+        platform::setForegroundHooks(hooks);
     }
     void TearDown() override {
-        setForegroundHooks({});
+        platform::setForegroundHooks({});
         PlayTest::TearDown();
     }
     static void clocks(int n) {

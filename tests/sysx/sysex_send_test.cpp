@@ -8,8 +8,8 @@
 #include <fstream>
 
 #include "app/song_files.h"
-#include "midi/foreground_hooks.h"
 #include "midi/play_fixture.h"
+#include "platform/foreground_hooks.h"
 #include "support/temp_dir.h"
 #include "sysx/sysx_banks.h"
 #include "workfile/work_file_writer.h"
@@ -26,14 +26,14 @@ class SysexSend : public midi::test::PlayTest {
         waits = 0;
         keyAfterWaits = -1;
         beeps = 0;
-        midi::ForegroundHooks hooks;
+        platform::ForegroundHooks hooks;
         hooks.waitTimerTicks = [](std::uint32_t n) { waits += static_cast<int>(n); };
         hooks.takeKey = [] { return keyAfterWaits >= 0 && waits >= keyAfterWaits ? 'x' : 0; };
         hooks.beep = [] { ++beeps; };
-        midi::setForegroundHooks(hooks);
+        platform::setForegroundHooks(hooks);
     }
     void TearDown() override {
-        midi::setForegroundHooks({});
+        platform::setForegroundHooks({});
         PlayTest::TearDown();
     }
     // Everything system-exclusive that reached MIDI Out, joined.

@@ -1,12 +1,13 @@
 // What the MIDI engine and the librarian's sender need from the screen, which they do not
 // know: the message line, the beep, a look at the keyboard and the timer waits. The
 // application installs them at start-up; until then (and in tests that install none) they
-// do nothing, no key is ever waiting and waits return at once.
+// do nothing, no key is ever waiting and waits return at once. They are plain function
+// pointers and include nothing, so they sit below every module that calls them.
 #pragma once
 #include <cstdint>
 #include <string_view>
 
-namespace tram::midi {
+namespace tram::platform {
 
 // Parts of the status window the engine asks to have redrawn.
 inline constexpr int kStatusTransportPart = 0x01;
@@ -34,4 +35,4 @@ void waitTimerTicks(std::uint32_t ticks);
 void waitBriefly();
 void refreshStatus(int parts);
 
-}  // namespace tram::midi
+}  // namespace tram::platform

@@ -1,6 +1,6 @@
-#include "midi/foreground_hooks.h"
+#include "platform/foreground_hooks.h"
 
-namespace tram::midi {
+namespace tram::platform {
 
 namespace {
 // Installed once at start-up and kept across resets, like the screen they reach.
@@ -43,4 +43,4 @@ void refreshStatus(int parts) {
     if (hooks.refreshStatus != nullptr) hooks.refreshStatus(parts);
 }
 
-}  // namespace tram::midi
+}  // namespace tram::platform
