@@ -62,7 +62,7 @@ void refreshEngineStatus(int parts) {
 }
 
 bool isRecordingNow() {
-    return midi::playEngine.isRecording;
+    return mpu::mpuIsRecording();
 }
 
 bool isRewindOn() {

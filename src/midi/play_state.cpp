@@ -155,7 +155,7 @@ void prepareEvent(PlayState& s, int mpuTrack, int t, Tick c) {
     TrackPlay& play = s.tracks[static_cast<std::size_t>(t)];
     if (++play.nextIndex < track.events.count || play.loopLength == 0) return;
     Tick newBase = play.loopBase + play.loopLength;
-    if (!playEngine.isRecording && newBase >= store::songEnd()) return;
+    if (!mpu::mpuIsRecording() && newBase >= store::songEnd()) return;
     play.loopBase = newBase;
     play.nextIndex = 0;
 }
@@ -291,7 +291,7 @@ void prepareTracks(PlayState& s, Tick t) {
         // A start after a looping track's last event on this pass begins its next pass.
         while (play.loopLength > 0 && play.nextIndex >= track.events.count) {
             Tick newBase = play.loopBase + play.loopLength;
-            if (!playEngine.isRecording && newBase >= store::songEnd()) break;
+            if (!mpu::mpuIsRecording() && newBase >= store::songEnd()) break;
             play.loopBase = newBase;
             play.nextIndex = startIndex(track, play, t);
         }
@@ -478,8 +478,7 @@ void onClockToHost() {
         playEngine.skipNextClock = false;
         return;
     }
-    bool running = shared(playEngine.isPlaying).load(std::memory_order_relaxed) ||
-                   shared(playEngine.isRecording).load(std::memory_order_relaxed);
+    bool running = mpu::mpuIsPlaying() || mpu::mpuIsRecording();
     if (mpu::mpuClockSource() != mpu::ClockSource::Midi ||
         (running && shared(playEngine.isMidiStarted).load(std::memory_order_relaxed)))
         time::advanceNow(static_cast<Tick>(mpu::clockToHostInterval()));

@@ -89,8 +89,6 @@ struct PlayOptions {
 struct PlayEngineState {
     PlayState* current = nullptr;  // what the interrupt service answers from
     PlayOptions options{};
-    bool isPlaying = false;
-    bool isRecording = false;    // looping tracks then run past the song end
     bool isMidiStarted = false;  // under the MIDI clock: the latest of Start/Continue/Stop
     bool skipNextClock = false;
     bool holdRequests = false;  // a song position arrived: wait for the foreground's re-prepare

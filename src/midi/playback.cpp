@@ -10,6 +10,7 @@
 #include "platform/foreground_hooks.h"
 #include "platform/state_reset.h"
 #include "store/track_table.h"
+#include "sysx/sysex_send.h"
 #include "time/markers.h"
 #include "time/meter_map.h"
 #include "time/tempo_map.h"
@@ -25,9 +26,6 @@ constexpr std::string_view kModule = "playback";
 constexpr std::string_view kStandingBy = "\aStanding by for MIDI Start or Continue...";
 constexpr Tick kTicksPerSixteenth = time::kTimebase * 4 / 16;
 constexpr std::uint32_t kLargestSongPosition = 16383;  // 14 bits of sixteenths
-
-// Kept across resets: installed once by the librarian.
-BankSender bankSender = nullptr;
 
 template <typename T>
 std::atomic_ref<T> shared(T& field) {
@@ -65,7 +63,7 @@ void unlockSongBlocks() {
 }
 
 void setPlaying(bool on) {
-    shared(playEngine.isPlaying).store(on, std::memory_order_relaxed);
+    mpu::setMpuPlaying(on);
 }
 
 void setMidiStarted(bool on) {
@@ -79,8 +77,7 @@ void onRealtime(std::uint8_t bit) {
         setMidiStarted(false);
         return;
     }
-    if (bit == mpu::kRealtimeStart &&
-        shared(playEngine.isPlaying).load(std::memory_order_relaxed) && playback.isPreparedFresh &&
+    if (bit == mpu::kRealtimeStart && mpu::mpuIsPlaying() && playback.isPreparedFresh &&
         isMidiClock()) {
         // The interface starts from tick 0 by itself; the state for it is ready.
         playback.isPreparedFresh = false;
@@ -92,8 +89,7 @@ void onRealtime(std::uint8_t bit) {
 
 // Interrupt service: hold the play tracks until the foreground has prepared the new place.
 void onSongPosition(std::uint16_t) {
-    if (shared(playEngine.isPlaying).load(std::memory_order_relaxed) && isMidiClock())
-        playEngine.holdRequests = true;
+    if (mpu::mpuIsPlaying() && isMidiClock()) playEngine.holdRequests = true;
 }
 
 void installHandlers() {
@@ -206,7 +202,7 @@ void applyAutoShuttle(bool restart, bool wasEmpty) {
 
 void sendQueuedBanks() {
     for (int bank = takeQueuedBank(); bank >= 0; bank = takeQueuedBank())
-        if (bankSender != nullptr) bankSender(bank);
+        sysx::sendPlaybackBank(bank);
     if (takeRingOverflow() && !playback.hasReportedRing) {
         playback.hasReportedRing = true;
         reportError("Too many system exclusive banks at once", "Some were not sent");
@@ -221,16 +217,12 @@ void resetPlayback() {
 }
 TRAM_REGISTER_RESET(200, resetPlayback);
 
-void setBankSender(BankSender sender) {
-    bankSender = sender;
-}
-
 bool isPlaying() {
-    return shared(playEngine.isPlaying).load(std::memory_order_relaxed);
+    return mpu::mpuIsPlaying();
 }
 
 void setRecording(bool recording) {
-    shared(playEngine.isRecording).store(recording, std::memory_order_relaxed);
+    mpu::setMpuRecording(recording);
 }
 
 int clockSourceSetting() {

@@ -12,8 +12,6 @@
 
 namespace tram::midi {
 
-using BankSender = void (*)(int bank);  // sends one librarian bank (queued by playback)
-
 struct PlaybackState {
     PlayState working{};
     PlayState prepared{};          // at the auto-shuttle X time, or at 0 for an external MIDI Start
@@ -29,8 +27,6 @@ struct PlaybackState {
 
 extern PlaybackState playback;
 void resetPlayback();
-
-void setBankSender(BankSender sender);
 
 bool isPlaying();
 void setRecording(bool recording);  // recording lets looping tracks run past the song end

@@ -271,6 +271,19 @@ int mpuOutputCount() {
     return 1;
 }
 
+void setMpuPlaying(bool on) {
+    mpuFlags.isPlaying.store(on, std::memory_order_relaxed);
+}
+void setMpuRecording(bool on) {
+    mpuFlags.isRecording.store(on, std::memory_order_relaxed);
+}
+bool mpuIsPlaying() {
+    return mpuFlags.isPlaying.load(std::memory_order_relaxed);
+}
+bool mpuIsRecording() {
+    return mpuFlags.isRecording.load(std::memory_order_relaxed);
+}
+
 std::uint8_t lastTempo() {
     return mpuDriver.lastTempo;
 }

@@ -70,6 +70,18 @@ bool mpuSendChannelMessage(std::span<const std::uint8_t> message);
 bool mpuSendSystemMessage();
 int mpuOutputCount();  // always 1
 
+// ---- Play and record state ---------------------------------------------------------------
+// Playing runs from the start of play (a standby for an external clock included) to its
+// stop; playback and recording set them, and whoever must not hold up the interface while
+// it runs (the librarian's paced send, the interrupt service) asks.
+
+void setMpuPlaying(bool on);
+void setMpuRecording(bool on);
+bool mpuIsPlaying();
+bool mpuIsRecording();
+
+// ---- What the interface was last told ----------------------------------------------------
+
 std::uint8_t lastTempo();
 std::uint8_t lastRelativeTempo();
 int clockToHostInterval();  // ticks per clock-to-host message

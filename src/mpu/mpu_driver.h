@@ -47,6 +47,8 @@ struct MpuFlags {
     std::atomic<bool> songPositionReceived{false};
     std::atomic<std::uint8_t> realtimeReceived{0};
     std::atomic<bool> allEnded{false};
+    std::atomic<bool> isPlaying{false};
+    std::atomic<bool> isRecording{false};  // looping tracks then run past the song end
 };
 
 // Links to the modules above; survive resets (they are wiring, not state).

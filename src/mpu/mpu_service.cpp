@@ -376,6 +376,8 @@ void resetMpuDriver() {
     if (mpuDriver.port) mpuDriver.port->setInterruptService(nullptr);
     mpuDriver = {};
     mpuFlags.present = false;
+    mpuFlags.isPlaying = false;
+    mpuFlags.isRecording = false;
     clearServiceFlags();
 }
 

@@ -4,7 +4,6 @@
 #include <cstdio>
 #include <span>
 
-#include "midi/playback.h"
 #include "mpu/mpu_commands.h"
 #include "mpu/mpu_mask.h"
 #include "platform/foreground_hooks.h"
@@ -22,7 +21,7 @@ constexpr std::uint8_t kExclusive = 0xF0;
 constexpr std::uint8_t kEndOfExclusive = 0xF7;
 
 bool isPaced() {
-    return sysexSend.isSlowSending && !midi::isPlaying() && !midi::playEngine.isRecording;
+    return sysexSend.isSlowSending && !mpu::mpuIsPlaying() && !mpu::mpuIsRecording();
 }
 
 // One message, paced or not. False when a key ended a paced send: the message is closed
@@ -62,22 +61,21 @@ bool sendBytes(std::span<const std::uint8_t> bytes) {
     return true;
 }
 
-void sendPlaybackBank(int bank) {
-    if (bank >= 0 && bank < kBankCount &&
-        sysexBanks.banks[static_cast<std::size_t>(bank)].length > 0)
-        sendSlot(bank);
-}
-
 }  // namespace
 
 void resetSysexSend() {
     sysexSend = {};
-    midi::setBankSender(sendPlaybackBank);
 }
 TRAM_REGISTER_RESET(300, resetSysexSend);
 
 void setSlowSysexSending(bool on) {
     sysexSend.isSlowSending = on;
+}
+
+void sendPlaybackBank(int bank) {
+    if (bank >= 0 && bank < kBankCount &&
+        sysexBanks.banks[static_cast<std::size_t>(bank)].length > 0)
+        sendSlot(bank);
 }
 
 bool sendSlot(int bank) {

@@ -20,6 +20,8 @@ void setSlowSysexSending(bool on);
 // interface did not take a message, or a key ended a paced send).
 bool sendSlot(int bank);
 void sendAll();
+// A bank playback queued from a track placeholder: sent when it holds bytes, else nothing.
+void sendPlaybackBank(int bank);
 void sendAutoSlots();
 
 }  // namespace tram::sysx
