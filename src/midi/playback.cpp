@@ -181,13 +181,6 @@ void zeroControllers() {
     }
 }
 
-// The conductor has told the interface other tempos and meters than the caches remember.
-void invalidateSentCaches() {
-    time::tempoMap.sentTempo = 255;
-    time::meterMap.sentNumerator = 0;
-    time::meterMap.sentTicksPerBeat = 0;
-}
-
 void applyAutoShuttle(bool restart, bool wasEmpty) {
     const std::uint8_t flags = store::trackTable.shuttleFlags;
     const bool rewind = (flags & store::kShuttleRewind) != 0;
@@ -277,7 +270,7 @@ void stopPlayback(bool restart) {
     platform::refreshStatus(platform::kStatusTransportPart);
     if (workfile::songSettings.zeroControllers != 0) zeroControllers();
     unlockSongBlocks();
-    invalidateSentCaches();
+    time::invalidateSentTempoAndMeter();
     checkInvariant(playEngine.queueRefusals == 0, "note-off queue full", kModule);
     if (clockSourceSetting() == 0) applyAutoShuttle(restart, wasEmpty);
 }

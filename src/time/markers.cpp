@@ -31,6 +31,12 @@ void resyncTempoAndMeter() {
     sendMeterAt(now, true);
 }
 
+void invalidateSentTempoAndMeter() {
+    tempoMap.sentTempo = 255;
+    meterMap.sentNumerator = 0;
+    meterMap.sentTicksPerBeat = 0;
+}
+
 void resetMarkers() {
     markers = {};
     nowRef().store(0, std::memory_order_relaxed);

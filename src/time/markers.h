@@ -40,6 +40,9 @@ bool takeMovedMark();
 // Sends the tempo and meter in force at Now, forced. The reset of this module hands
 // it to the driver, which calls it after every interface reset.
 void resyncTempoAndMeter();
+// Forgets the tempo and meter last sent, so the next send at Now goes out whatever it is:
+// during play the conductor tells the interface other tempos and meters than those.
+void invalidateSentTempoAndMeter();
 
 // The Goto commands' targets.
 Tick previousMeasurePosition(Tick t);  // start of t's measure, or of the one before
