@@ -12,10 +12,10 @@
 
 #include <sys/stat.h>
 
-#include "app/tmux_session.h"
 #include "store/track_table.h"
 #include "support/temp_dir.h"
 #include "support/test_state.h"
+#include "support/tmux_session.h"
 #include "time/meter_map.h"
 #include "time/tempo_map.h"
 #include "workfile/work_file_writer.h"

@@ -10,10 +10,10 @@
 #include <string>
 #include <thread>
 
-#include "app/tmux_session.h"
 #include "store/track_table.h"
 #include "support/temp_dir.h"
 #include "support/test_state.h"
+#include "support/tmux_session.h"
 #include "workfile/byte_stream.h"
 #include "workfile/work_file_reader.h"
 #include "workfile/work_file_writer.h"

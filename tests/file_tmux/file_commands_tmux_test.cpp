@@ -13,8 +13,8 @@
 #include <string>
 #include <thread>
 
-#include "app/tmux_session.h"
 #include "support/temp_dir.h"
+#include "support/tmux_session.h"
 #include "workfile/file_bytes.h"
 
 namespace {

@@ -23,7 +23,6 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include "midi/jack_processes.h"
 #include "mpu/mpu_commands.h"
 #include "mpu/mpu_port.h"
 #include "mpu/mpu_service.h"
@@ -31,6 +30,7 @@
 #include "platform/midi_backend.h"
 #include "platform/midi_system.h"
 #include "platform/mpu_clock.h"
+#include "support/jack_processes.h"
 #include "support/test_state.h"
 
 namespace tram::midi {

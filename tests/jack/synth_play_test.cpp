@@ -22,7 +22,6 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include "midi/jack_processes.h"
 #include "midi/play_fixture.h"
 #include "midi/playback.h"
 #include "mpu/mpu_commands.h"
@@ -30,6 +29,7 @@
 #include "mpu/mpu_service.h"
 #include "platform/midi_backend.h"
 #include "platform/midi_system.h"
+#include "support/jack_processes.h"
 #include "support/test_state.h"
 
 namespace tram::midi {
