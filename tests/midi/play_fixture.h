@@ -18,27 +18,14 @@
 #include "platform/virtual_mpu.h"
 #include "store/event_list.h"
 #include "store/track_table.h"
+#include "support/capture_sink.h"
 #include "support/test_state.h"
 
 namespace tram::midi::test {
 
-using Bytes = std::vector<std::uint8_t>;
-
-struct Sent {
-    Bytes bytes;
-    std::uint32_t tick;
-    bool operator==(const Sent&) const = default;
-};
-
-class CaptureSink final : public platform::MidiOutSink {
-  public:
-    void send(std::span<const std::uint8_t> message, std::uint32_t tick) override {
-        // MIDI clocks are the interface's own.
-        if (message.size() == 1 && message[0] == 0xF8) return;
-        sent.push_back({Bytes(message.begin(), message.end()), tick});
-    }
-    std::vector<Sent> sent;
-};
+using tram::test::Bytes;
+using tram::test::CaptureSink;
+using tram::test::Sent;
 
 // The virtual port, with every data byte the driver writes noted.
 class DataLogPort final : public mpu::MpuPort {
@@ -124,7 +111,7 @@ class PlayTest : public tram::test::StateTest {
             platform::manualAdvanceTicks(10);
     }
 
-    CaptureSink sink;
+    CaptureSink sink{tram::test::MidiClocks::Dropped};
     DataLogPort port;
 };
 

@@ -18,32 +18,15 @@
 #include "platform/foreground_wake.h"
 #include "platform/mpu_clock.h"
 #include "platform/virtual_mpu.h"
+#include "support/capture_sink.h"
 #include "support/test_state.h"
 
 namespace tram::mpu {
 namespace {
 
-using Bytes = std::vector<std::uint8_t>;
-
-struct Sent {
-    Bytes bytes;
-    std::uint32_t tick;
-    bool operator==(const Sent&) const = default;
-};
-
-class CaptureSink final : public platform::MidiOutSink {
-  public:
-    void send(std::span<const std::uint8_t> message, std::uint32_t tick) override {
-        sent.push_back({Bytes(message.begin(), message.end()), tick});
-    }
-    std::vector<Sent> notes() const {
-        std::vector<Sent> n;
-        for (const Sent& s : sent)
-            if (s.bytes.size() == 3 && (s.bytes[0] & 0xE0) == 0x80) n.push_back(s);
-        return n;
-    }
-    std::vector<Sent> sent;
-};
+using test::Bytes;
+using test::CaptureSink;
+using test::Sent;
 
 // The virtual port, with every command and data byte the driver writes noted.
 class RecordingPort final : public MpuPort {

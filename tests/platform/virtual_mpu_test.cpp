@@ -8,26 +8,15 @@
 #include <initializer_list>
 #include <vector>
 
+#include "support/capture_sink.h"
 #include "support/test_state.h"
 
 namespace tram::platform {
 namespace {
 
-using Bytes = std::vector<std::uint8_t>;
-
-struct Sent {
-    Bytes bytes;
-    std::uint32_t tick;
-    bool operator==(const Sent&) const = default;
-};
-
-class CaptureSink final : public MidiOutSink {
-  public:
-    void send(std::span<const std::uint8_t> message, std::uint32_t tick) override {
-        sent.push_back({Bytes(message.begin(), message.end()), tick});
-    }
-    std::vector<Sent> sent;
-};
+using test::Bytes;
+using test::CaptureSink;
+using test::Sent;
 
 class VirtualMpu : public test::StateTest {
   protected:
