@@ -54,14 +54,9 @@ void addEvents(int track, std::initializer_list<store::Event> events, std::uint8
     t.flags = flags;
 }
 
-class PlayInTmux : public test::StateTest {
+class PlayInTmux : public test::TmuxTest<test::StateTest> {
   protected:
-    void SetUp() override {
-        StateTest::SetUp();
-        if (!test::isTmuxInstalled()) GTEST_SKIP() << "tmux is not installed";
-        program_ = fs::path(TRAM_BINARY_DIR) / "trambelo";
-        ASSERT_TRUE(fs::exists(program_)) << "trambelo is not built in " << TRAM_BINARY_DIR;
-    }
+    PlayInTmux() : TmuxTest({"trambelo"}) {}
     // Two looping tracks (one pass of 480 ticks, one of 960), a plain track that ends the
     // song at 1900, tempo 100 then 200 from 960, and 3/4 from measure 3 (also tick 960).
     void writeSong() {
@@ -100,7 +95,7 @@ class PlayInTmux : public test::StateTest {
     }
     test::TempDir dir;
     test::TmuxSession tmux;
-    fs::path program_;
+    fs::path program_ = test::builtProgram("trambelo");
 };
 
 // Ideal microseconds from tick 0: 5000 a tick up to 960, then 2500.

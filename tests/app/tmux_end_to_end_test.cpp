@@ -27,14 +27,9 @@ const std::vector<std::string> kVirtualInterface = {"TRAM_MPU=virtual", "TRAM_MI
                                                     "TRAM_MIDI_IN=none", "TERM=xterm"};
 const std::vector<std::string> kNoInterface = {"TRAM_MPU=none", "TERM=xterm"};
 
-class EndToEnd : public test::StateTest {
+class EndToEnd : public test::TmuxTest<test::StateTest> {
   protected:
-    void SetUp() override {
-        StateTest::SetUp();
-        if (!test::isTmuxInstalled()) GTEST_SKIP() << "tmux is not installed";
-        program_ = fs::path(TRAM_BINARY_DIR) / "trambelo";
-        ASSERT_TRUE(fs::exists(program_)) << "trambelo is not built in " << TRAM_BINARY_DIR;
-    }
+    EndToEnd() : TmuxTest({"trambelo"}) {}
     // Two named tracks, the first one playing, written by the project's writer.
     void writeStartSong(bool isFirstLooped = false) {
         ASSERT_TRUE(store::setTrackName(0, "Piano"));
@@ -84,7 +79,7 @@ class EndToEnd : public test::StateTest {
     }
     test::TempDir dir;
     test::TmuxSession tmux;
-    fs::path program_;
+    fs::path program_ = test::builtProgram("trambelo");
     std::string startBytes_;
 };
 

@@ -81,14 +81,9 @@ bool hasLine(const std::string& text, const std::string& part) {
     return text.find(part) != std::string::npos;
 }
 
-class FileCommandsInTmux : public ::testing::Test {
+class FileCommandsInTmux : public tram::test::TmuxTest<> {
   protected:
-    void SetUp() override {
-        if (commandOutput("command -v tmux").find("tmux") == std::string::npos)
-            GTEST_SKIP() << "tmux is not installed";
-        ASSERT_TRUE(fs::exists(kProgram)) << "build trambelo first";
-        ASSERT_TRUE(fs::exists(kTramtool)) << "build tramtool first";
-    }
+    FileCommandsInTmux() : TmuxTest({"trambelo", "tramtool"}) {}
     // Opens a menu by its Alt letter and runs an item by its hot letter.
     static void menu(const Session& s, const char* alt, const char* item) {
         s.key(alt);

@@ -1,13 +1,17 @@
 // The real program in a real terminal: a private tmux server (its own socket,
 // no user configuration) with one 80x25 window that runs trambelo through a
 // small shell, which afterwards prints the exit code and the terminal modes, so
-// a test can see that the terminal was given back.
+// a test can see that the terminal was given back. TmuxTest is the fixture base of every
+// test that runs a built program in tmux.
 #pragma once
+#include <gtest/gtest.h>
+
 #include <array>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <initializer_list>
 #include <string>
 #include <thread>
 #include <vector>
@@ -43,6 +47,31 @@ inline std::string commandOutput(const std::string& command) {
 inline bool isTmuxInstalled() {
     return std::system("tmux -V >/dev/null 2>&1") == 0;
 }
+
+// A program the build put next to the test programs.
+inline std::filesystem::path builtProgram(const std::string& name) {
+    return std::filesystem::path(TRAM_BINARY_DIR) / name;
+}
+
+// Fixture base of the tmux tests: tmux and the built programs the test runs must be there,
+// else the test fails (it never passes by skipping what it did not run).
+template <typename Base = ::testing::Test>
+class TmuxTest : public Base {
+  protected:
+    explicit TmuxTest(std::initializer_list<const char*> programs) {
+        for (const char* name : programs) programs_.push_back(builtProgram(name));
+    }
+    void SetUp() override {
+        Base::SetUp();
+        ASSERT_TRUE(isTmuxInstalled()) << "tmux is not installed";
+        for (const std::filesystem::path& program : programs_)
+            ASSERT_TRUE(std::filesystem::exists(program))
+                << program.filename().string() << " is not built in " << TRAM_BINARY_DIR;
+    }
+
+  private:
+    std::vector<std::filesystem::path> programs_;
+};
 
 class TmuxSession {
   public:

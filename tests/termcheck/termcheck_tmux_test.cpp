@@ -23,10 +23,6 @@ using tram::test::commandOutput;
 using tram::test::readFileText;
 using tram::test::TempDir;
 
-bool hasTmux() {
-    return commandOutput("command -v tmux").find("tmux") != std::string::npos;
-}
-
 class Pane {
   public:
     explicit Pane(const std::string& program, int columns = 80, int rows = 25,
@@ -88,12 +84,9 @@ class Pane {
 const std::string kProgram = std::string(TRAM_BINARY_DIR) + "/termcheck";
 constexpr const char* kTitle = "termcheck: what this terminal shows and sends";
 
-class TermcheckInTmux : public ::testing::Test {
+class TermcheckInTmux : public tram::test::TmuxTest<> {
   protected:
-    void SetUp() override {
-        if (!hasTmux()) GTEST_SKIP() << "tmux is not installed";
-        ASSERT_TRUE(fs::exists(kProgram)) << "build the termcheck tool first";
-    }
+    TermcheckInTmux() : TmuxTest({"termcheck"}) {}
 };
 
 // Leaving (either way) gives the user's terminal back as it was.
