@@ -18,7 +18,9 @@
 #include <vector>
 
 #include <fcntl.h>
+#include <netinet/in.h>
 #include <spawn.h>
+#include <sys/socket.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -48,6 +50,24 @@ void stop(pid_t pid) {
 }
 bool waitForPort(const std::string& port) {
     return tram::test::waitForJackPort(port, 200);
+}
+
+// A TCP port nothing listens on now. fluidsynth's server mode (what keeps it running without
+// a shell) listens on one, by default 9800; another fluidsynth on the machine holding that
+// one would make ours give up its server and exit.
+int freeTcpPort() {
+    const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+    if (fd < 0) return -1;
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t length = sizeof address;
+    int port = -1;
+    if (::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0 &&
+        ::getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length) == 0)
+        port = ntohs(address.sin_port);
+    ::close(fd);
+    return port;
 }
 
 // The 16-bit samples of a PCM WAV file, channels interleaved; empty when it is none.
@@ -125,9 +145,11 @@ TEST_F(SynthPlay, RecordedAudioSoundsForTheWholeSong) {
     ASSERT_GT(jackd, 0);
     ASSERT_TRUE(waitForPort("")) << "no JACK server:\n" << tram::test::readLog(jackdLog);
     const std::string synthName = "fs_" + std::to_string(getpid());
+    const int shellPort = freeTcpPort();
+    ASSERT_GT(shellPort, 0) << "no free TCP port for fluidsynth's server";
     synth = spawn({"fluidsynth", "-a", "jack", "-m", "jack", "-i", "-s", "-g", "1.0", "-o",
-                   "audio.jack.id=" + synthName, "-o", "midi.jack.id=" + synthName, "-o",
-                   "audio.jack.autoconnect=0", kSoundFont},
+                   "shell.port=" + std::to_string(shellPort), "-o", "audio.jack.id=" + synthName,
+                   "-o", "midi.jack.id=" + synthName, "-o", "audio.jack.autoconnect=0", kSoundFont},
                   synthLog);
     ASSERT_GT(synth, 0);
     ASSERT_TRUE(waitForPort(synthName + ":midi_00")) << tram::test::readLog(synthLog);
