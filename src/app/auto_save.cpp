@@ -2,12 +2,12 @@
 
 #include "app/song_files.h"
 #include "screen/message.h"
-#include "workfile/song_settings.h"
+#include "store/song_settings.h"
 
 namespace tram::app {
 
 bool isAutoSaveDue(std::uint64_t nowSeconds) {
-    const unsigned minutes = workfile::songSettings.autoSaveMinutes;
+    const unsigned minutes = store::songSettings.autoSaveMinutes;
     if (minutes == 0 || !songFiles.hasAutoSaveTime || !songFiles.isWorkChanged) return false;
     return nowSeconds - songFiles.autoSaveTakenSeconds >= std::uint64_t{minutes} * 60;
 }

@@ -15,6 +15,7 @@
 #include "screen/message.h"
 #include "screen/sound.h"
 #include "screen/status_window.h"
+#include "store/song_settings.h"
 #include "store/track_table.h"
 #include "store/undo.h"
 #include "time/tempo_map.h"
@@ -24,7 +25,6 @@
 #include "views/tempo_map_window.h"
 #include "views/track_commands.h"
 #include "views/view_framework.h"
-#include "workfile/song_settings.h"
 
 namespace tram::app {
 
@@ -198,7 +198,7 @@ bool isChecked(const Command& c) {
         case CheckRule::None:
             return false;
         case CheckRule::PunchIn:
-            return workfile::songSettings.punchEnabled != 0;
+            return store::songSettings.punchEnabled != 0;
         case CheckRule::AutoShuttle:
             return (store::trackTable.shuttleFlags &
                     (store::kShuttleRewind | store::kShuttleStop | store::kShuttleRestart)) != 0;

@@ -19,12 +19,12 @@
 #include "screen/sound.h"
 #include "screen/status_window.h"
 #include "screen/window.h"
+#include "store/song_settings.h"
 #include "store/track_table.h"
 #include "sysx/sysex_send.h"
 #include "time/markers.h"
 #include "views/position_window.h"
 #include "views/view_framework.h"
-#include "workfile/song_settings.h"
 
 namespace tram::app {
 
@@ -162,7 +162,7 @@ void chaseModeCommand() {
     const bool wasMidi = midi::clockSourceSetting() == 1;
     if (!wasMidi) {
         if (screen::askYesNo("Change the Source Clock to MIDI?", 1) != 1) return;
-        workfile::songSettings.clockSource = 1;
+        store::songSettings.clockSource = 1;
         mpu::mpuSetClockSource(1);
         views::noteWorkChanged();
     }
@@ -177,7 +177,7 @@ void chaseModeCommand() {
         screen::destroyWindow(w);
     }
     if (!wasMidi) {
-        workfile::songSettings.clockSource = 0;
+        store::songSettings.clockSource = 0;
         mpu::mpuSetClockSource(0);
     }
     screen::clearMessageLine();

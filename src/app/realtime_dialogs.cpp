@@ -10,9 +10,9 @@
 #include "screen/dialog.h"
 #include "screen/message.h"
 #include "screen/status_window.h"
+#include "store/song_settings.h"
 #include "store/track_table.h"
 #include "views/view_framework.h"
-#include "workfile/song_settings.h"
 
 namespace tram::app {
 
@@ -52,7 +52,7 @@ void clockCommand() {
         return;
     }
     mpu::mpuSetClockSource(source);
-    workfile::songSettings.clockSource = static_cast<std::uint8_t>(source);
+    store::songSettings.clockSource = static_cast<std::uint8_t>(source);
     settingsChanged();
     screen::updateStatus(screen::kStatusTempo);
 }
@@ -65,7 +65,7 @@ void metronomeCommand() {
         {9, 2, "Count-in:", screen::kUnsignedItem, 0, kMaxCountIn},
     };
     static constexpr screen::DialogBox kDialog{"Metronome", 16, 33, kItems};
-    workfile::SongSettingsState& s = workfile::songSettings;
+    store::SongSettingsState& s = store::songSettings;
     std::int16_t recording = flag(s.metronomeRecording);
     std::int16_t playback = flag(s.metronomePlayback);
     std::int16_t accents = flag(s.metronomeAccents);
@@ -81,15 +81,15 @@ void metronomeCommand() {
 void midiOutCommand() {
     static constexpr screen::DialogItem kItems[] = {
         {2, 2, "Send Song Position Pointers", screen::kCheckBox},
-        {4, 2, "Locate delay amount:", screen::kUnsignedItem, 0, workfile::kMaxLocateDelay},
+        {4, 2, "Locate delay amount:", screen::kUnsignedItem, 0, store::kMaxLocateDelay},
         {7, 2, "MIDI Continues sent", screen::kCheckBox},
         {9, 2, "Zero continuous controllers", screen::kCheckBox},
         {11, 2, "Patch/controller search-back", screen::kCheckBox},
     };
     static constexpr screen::DialogBox kDialog{"MIDI Out", 17, 40, kItems};
-    workfile::SongSettingsState& s = workfile::songSettings;
+    store::SongSettingsState& s = store::songSettings;
     std::int16_t sendPosition = flag(s.sendSongPosition);
-    std::uint16_t delay = workfile::locateDelayTicks();
+    std::uint16_t delay = store::locateDelayTicks();
     std::int16_t continues = flag(s.sendContinues);
     std::int16_t zero = flag(s.zeroControllers);
     std::int16_t searchBack = flag(s.searchBack);

@@ -59,6 +59,7 @@ void newCommand() {
     edit::clearClipboard();
     store::clearUndo();
     clearWorkChanged();
+    resyncAfterLoad();
     redrawEverything();
 }
 

@@ -6,17 +6,18 @@
 #include "app/options.h"
 #include "midi/playback.h"
 #include "mpu/mpu_commands.h"
+#include "mpu/mpu_service.h"
 #include "platform/disk_errors.h"
 #include "platform/error_report.h"
 #include "platform/safe_write.h"
 #include "platform/state_reset.h"
+#include "store/song_settings.h"
 #include "sysx/sysex_send.h"
 #include "time/markers.h"
 #include "time/tempo_map.h"
 #include "workfile/byte_stream.h"
 #include "workfile/load_song.h"
 #include "workfile/load_status.h"
-#include "workfile/song_settings.h"
 #include "workfile/work_file_writer.h"
 
 namespace tram::app {
@@ -34,20 +35,6 @@ struct FileCloser {
     void operator()(std::FILE* file) const { std::fclose(file); }
 };
 using FileHandle = std::unique_ptr<std::FILE, FileCloser>;
-
-// The interface forgets nothing on a load, but the song's settings must reach it.
-void resyncAfterLoad() {
-    // The driver keeps what it is told even with no interface, so the loaded song's clock
-    // source, thru, channels and tempo offset are what the resync below sends.
-    mpu::mpuSetClockSource(midi::clockSourceSetting());
-    mpu::mpuMidiThru(workfile::songSettings.midiThru != 0);
-    mpu::mpuSetAcceptableChannels(workfile::songSettings.recordChannels);
-    mpu::mpuSetRelativeTempo(time::currentTempoOffsetValue());
-    if (!startup.isMpuPresent) return;
-    if (mpu::mpuReinit()) return;
-    startup.isMpuPresent = false;
-    reportError("Lost contact with MPU-401!!!", "Play/record disabled");
-}
 
 struct WriteOutcome {
     Result<Done> result;
@@ -71,6 +58,20 @@ bool isDeviceError(const Error& error) {
 }
 
 }  // namespace
+
+void resyncAfterLoad() {
+    // The driver keeps what it is told even with no interface, so the song's clock
+    // source, thru, channels, record filter and tempo offset are what the resync sends.
+    mpu::mpuSetClockSource(midi::clockSourceSetting());
+    mpu::mpuMidiThru(store::songSettings.midiThru != 0);
+    mpu::mpuSetAcceptableChannels(store::songSettings.recordChannels);
+    mpu::setRecordFilter(store::songSettings.recordFilter);
+    mpu::mpuSetRelativeTempo(time::currentTempoOffsetValue());
+    if (!startup.isMpuPresent) return;
+    if (mpu::mpuReinit()) return;
+    startup.isMpuPresent = false;
+    reportError("Lost contact with MPU-401!!!", "Play/record disabled");
+}
 
 void markWorkChanged() {
     songFiles.isWorkChanged = true;
@@ -116,13 +117,14 @@ bool loadWorkFile(const std::string& name) {
     clearWorkChanged();
     if (outcome.code != workfile::LoadCode::Loaded) {
         reportError(message.main, message.detail);
+        resyncAfterLoad();  // the cleared song's settings, as after New
         forgetCurrentFileName();
         return false;
     }
     songFiles.currentFileName = name;
     for (const workfile::LoadNotice& notice : outcome.notices)
         reportError(notice.main, notice.detail);
-    if (outcome.settingsRead) resyncAfterLoad();
+    resyncAfterLoad();
     time::setNow(time::nowTick());  // through the setter, so the moved mark is set
     // The banks marked Auto go to the instruments; without an interface that would only beep.
     if (mpu::mpuPresent()) sysx::sendAutoSlots();
@@ -161,7 +163,7 @@ bool writeAutoSave() {
 }
 
 void runAutoSaveTimer(std::uint64_t nowSeconds) {
-    const unsigned minutes = workfile::songSettings.autoSaveMinutes;
+    const unsigned minutes = store::songSettings.autoSaveMinutes;
     if (minutes == 0) return;
     if (!songFiles.hasAutoSaveTime) {
         songFiles.hasAutoSaveTime = true;
@@ -175,7 +177,7 @@ void runAutoSaveTimer(std::uint64_t nowSeconds) {
         writeSafely(std::string(kAutoSaveFileName), workfile::songBytes(), false);
     songFiles.autoSaveTakenSeconds = nowSeconds;
     if (outcome.result) return;
-    workfile::songSettings.autoSaveMinutes = 0;
+    store::songSettings.autoSaveMinutes = 0;
     if (isDeviceError(outcome.result.error())) {
         reportError(platform::diskErrorText(), "Disabling auto-save");
         platform::clearDiskError();

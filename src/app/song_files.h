@@ -24,6 +24,10 @@ struct SongFilesState {
 extern SongFilesState songFiles;
 void resetSongFiles();
 
+// Tells the interface the song's settings after a load or New cleared the song
+// (the reader and the clear send nothing); losing contact is reported.
+void resyncAfterLoad();
+
 void markWorkChanged();
 void clearWorkChanged();
 bool isWorkChanged();

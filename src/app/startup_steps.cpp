@@ -36,6 +36,7 @@
 #include "screen/status_window.h"
 #include "screen/window.h"
 #include "store/heapmem.h"
+#include "store/song_settings.h"
 #include "store/track_table.h"
 #include "store/undo.h"
 #include "sysx/comments.h"
@@ -48,7 +49,6 @@
 #include "views/track_view.h"
 #include "views/view_framework.h"
 #include "workfile/load_status.h"
-#include "workfile/song_settings.h"
 
 namespace tram::app {
 
@@ -208,7 +208,7 @@ std::optional<int> selectMusicalTime() {
 }
 
 std::optional<int> createTheStandingWindows() {
-    workfile::resetSongSettings();
+    store::resetSongSettings();
     screen::Window* root = screen::windows.root;
     const screen::RoleColours frame = screen::roleColours(screen::ColourUse::BorderFrame);
     screen::setWindowColours(root, frame.normal, frame.background);

@@ -8,12 +8,12 @@
 #include "edit/clipboard.h"
 #include "platform/key_codes.h"
 #include "store/heapmem.h"
+#include "store/song_settings.h"
 #include "store/track_table.h"
 #include "time/markers.h"
 #include "time/meter_map.h"
 #include "time/pitch_names.h"
 #include "time/tempo_map.h"
-#include "workfile/song_settings.h"
 
 namespace tram::app {
 
@@ -67,7 +67,7 @@ screen::StatusValues currentStatusValues() {
     v.isWorkChanged = isWorkChanged();
     v.fileName = currentFileName();
     v.autoShuttle = statusShuttleBits(store::trackTable.shuttleFlags);
-    v.isPunchIn = workfile::songSettings.punchEnabled != 0;
+    v.isPunchIn = store::songSettings.punchEnabled != 0;
     v.mainEvents = trackEventTotal();
     v.scrapEvents = edit::clipboardEventCount();
     v.freeHeapBytes = store::freeBytes();

@@ -18,6 +18,7 @@
 #include "screen/screen_output.h"
 #include "screen/status_window.h"
 #include "screen/window.h"
+#include "store/song_settings.h"
 #include "store/track_table.h"
 #include "time/markers.h"
 #include "time/meter_map.h"
@@ -27,7 +28,6 @@
 #include "time/time_format.h"
 #include "views/position_window.h"
 #include "views/view_framework.h"
-#include "workfile/song_settings.h"
 
 namespace tram::app {
 
@@ -242,11 +242,11 @@ void keySignatureCommand() {
 }
 
 void autoSaveIntervalCommand() {
-    std::int16_t minutes = workfile::songSettings.autoSaveMinutes;
+    std::int16_t minutes = store::songSettings.autoSaveMinutes;
     if (screen::promptNumber(minutes, "Enter minutes between saves (zero disables):", 0, 255) !=
         screen::kDialogAccepted)
         return;
-    workfile::songSettings.autoSaveMinutes = static_cast<std::uint8_t>(minutes);
+    store::songSettings.autoSaveMinutes = static_cast<std::uint8_t>(minutes);
 }
 
 }  // namespace tram::app

@@ -10,10 +10,10 @@
 #include "mpu/mpu_service.h"
 #include "platform/foreground_wake.h"
 #include "platform/state_reset.h"
+#include "store/song_settings.h"
 #include "time/markers.h"
 #include "time/meter_map.h"
 #include "time/tempo_map.h"
-#include "workfile/song_settings.h"
 
 namespace tram::midi {
 
@@ -398,7 +398,7 @@ void startPlayState(PlayState& s) {
         activatePlayState(s);
         playEngine.skipNextClock = true;
     }
-    if (workfile::songSettings.searchBack != 0 && s.startTime != 0 && mpu::mpuPresent() &&
+    if (store::songSettings.searchBack != 0 && s.startTime != 0 && mpu::mpuPresent() &&
         time::takeMovedMark())
         chaseControllers(s);
     if (s.conductor.startClocksPerBeat != 0) {

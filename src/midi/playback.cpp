@@ -9,12 +9,12 @@
 #include "platform/error_report.h"
 #include "platform/foreground_hooks.h"
 #include "platform/state_reset.h"
+#include "store/song_settings.h"
 #include "store/track_table.h"
 #include "sysx/sysex_send.h"
 #include "time/markers.h"
 #include "time/meter_map.h"
 #include "time/tempo_map.h"
-#include "workfile/song_settings.h"
 
 namespace tram::midi {
 
@@ -146,10 +146,10 @@ bool standByForMidiClock() {
 
 void startOnInternalClock(bool fromPrepared) {
     Tick start = time::nowTick();
-    if (workfile::songSettings.sendSongPosition != 0) {
+    if (store::songSettings.sendSongPosition != 0) {
         start = start / kTicksPerSixteenth * kTicksPerSixteenth;
         sendSongPositionPointer(start);
-        platform::waitTimerTicks(workfile::locateDelayTicks());
+        platform::waitTimerTicks(store::locateDelayTicks());
     }
     if (start != time::nowTick()) time::setNow(start);
     const PlayState& ready = playback.prepared;
@@ -161,11 +161,10 @@ void startOnInternalClock(bool fromPrepared) {
         preparePlay(playback.working, start);
     }
     startPlayState(playback.working);
-    mpu::mpuStartPlay(!(workfile::songSettings.sendContinues != 0 && start != 0));
-    if (workfile::songSettings.metronomePlayback != 0)
-        mpu::mpuMetronome(workfile::songSettings.metronomeAccents != 0
-                              ? mpu::MetronomeMode::Accented
-                              : mpu::MetronomeMode::On);
+    mpu::mpuStartPlay(!(store::songSettings.sendContinues != 0 && start != 0));
+    if (store::songSettings.metronomePlayback != 0)
+        mpu::mpuMetronome(store::songSettings.metronomeAccents != 0 ? mpu::MetronomeMode::Accented
+                                                                    : mpu::MetronomeMode::On);
     mpu::mpuClockToHost(true);
 }
 
@@ -219,7 +218,7 @@ void setRecording(bool recording) {
 }
 
 int clockSourceSetting() {
-    int source = workfile::songSettings.clockSource;
+    int source = store::songSettings.clockSource;
     return source >= 0 && source <= 2 ? source : 0;
 }
 
@@ -256,7 +255,7 @@ void stopPlayback(bool restart) {
     mpu::mpuStopPlay();
     if (isMidiClock())
         mpu::mpuRealtimeAffection(false);
-    else if (workfile::songSettings.metronomePlayback != 0)
+    else if (store::songSettings.metronomePlayback != 0)
         mpu::mpuMetronome(mpu::MetronomeMode::Off);
     {
         mpu::MpuMaskGuard mask;
@@ -268,7 +267,7 @@ void stopPlayback(bool restart) {
     shared(playback.latestRealtime).store(0, std::memory_order_relaxed);
     mpu::clearRealtimeReceived();
     platform::refreshStatus(platform::kStatusTransportPart);
-    if (workfile::songSettings.zeroControllers != 0) zeroControllers();
+    if (store::songSettings.zeroControllers != 0) zeroControllers();
     unlockSongBlocks();
     time::invalidateSentTempoAndMeter();
     checkInvariant(playEngine.queueRefusals == 0, "note-off queue full", kModule);

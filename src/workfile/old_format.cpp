@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "platform/dir_listing.h"
+#include "store/song_settings.h"
 #include "store/track_table.h"
 #include "sysx/comments.h"
 #include "time/markers.h"
@@ -16,7 +17,6 @@
 #include "workfile/fields.h"
 #include "workfile/load_status.h"
 #include "workfile/song_clear.h"
-#include "workfile/song_settings.h"
 
 namespace tram::workfile {
 
@@ -117,11 +117,11 @@ void takeHeader(const OldHeader& h) {
     table.shuttleStopTime = std::min<std::uint32_t>(h.shuttleStopTime, store::kMaxEventTime);
     table.shuttleRewindTime = h.shuttleRewindTime;
     table.shuttleFlags = (h.shuttleRewind & 1) != 0 ? store::kShuttleRewind : 0;
-    songSettings.recordChannels = h.recordChannels;
-    songSettings.locateDelay = h.locateDelay;
-    songSettings.zeroControllers = h.zeroControllers;
-    songSettings.sendSongPosition = h.sendSongPosition;
-    songSettings.sendContinues = h.sendContinues;
+    store::songSettings.recordChannels = h.recordChannels;
+    store::songSettings.locateDelay = h.locateDelay;
+    store::songSettings.zeroControllers = h.zeroControllers;
+    store::songSettings.sendSongPosition = h.sendSongPosition;
+    store::songSettings.sendContinues = h.sendContinues;
 }
 
 void takeTracks(const OldHeader& h) {

@@ -1,7 +1,7 @@
 #include "workfile/song_clear.h"
 
 #include "edit/clipboard.h"
-#include "mpu/mpu_service.h"
+#include "store/song_settings.h"
 #include "store/track_table.h"
 #include "store/undo.h"
 #include "sysx/comments.h"
@@ -12,7 +12,6 @@
 #include "time/region_memory.h"
 #include "time/smpte.h"
 #include "time/tempo_map.h"
-#include "workfile/song_settings.h"
 
 namespace tram::workfile {
 
@@ -28,8 +27,7 @@ void clearSong() {
     time::resetRegionMemory();
     sysx::resetSysexBanks();
     sysx::resetComments();
-    resetSongSettings();
-    mpu::setRecordFilter(mpu::kDefaultRecordFilter);
+    store::resetSongSettings();
     time::setTimebase(time::kTimebase);
 }
 

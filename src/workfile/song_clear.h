@@ -1,9 +1,10 @@
 // The data side of New: every part of the song that a work file carries goes
 // back to a new song's values (tracks, maps, markers, region memory, banks,
-// comments, song settings, record filter, timebase), and the clipboard and
-// undo are emptied, as New and every load that gets past the header empty
-// them. The key signature and the SMPTE setting
-// are not song-cleared: New keeps them, and a load sets them from the file.
+// comments, song settings with the record filter, timebase), and the clipboard
+// and undo are emptied, as New and every load that gets past the header empty
+// them. The interface is told nothing here: the caller resyncs it. The key
+// signature and the SMPTE setting are not song-cleared: New keeps them, and a
+// load sets them from the file.
 #pragma once
 #include <cstdint>
 

@@ -4,7 +4,7 @@
 #include <array>
 #include <vector>
 
-#include "mpu/mpu_service.h"
+#include "store/song_settings.h"
 #include "store/track_table.h"
 #include "sysx/comments.h"
 #include "sysx/sysx_banks.h"
@@ -18,7 +18,6 @@
 #include "workfile/load_status.h"
 #include "workfile/settings_chunk.h"
 #include "workfile/song_clear.h"
-#include "workfile/song_settings.h"
 
 namespace tram::workfile {
 
@@ -98,7 +97,7 @@ std::uint8_t shuttleFlagsOf(const SongSettingsChunk& s) {
 }
 
 void applyHeldSettings(const SongSettingsChunk& s) {
-    SongSettingsState& held = songSettings;
+    store::SongSettingsState& held = store::songSettings;
     held.clockSource = static_cast<std::uint8_t>(s.clockSource);
     held.autoSaveMinutes = static_cast<std::uint8_t>(s.autoSaveMinutes);
     held.locateDelay = static_cast<std::uint16_t>(s.locateDelay);
@@ -112,6 +111,7 @@ void applyHeldSettings(const SongSettingsChunk& s) {
     held.countIn = static_cast<std::uint8_t>(s.countIn);
     held.recordChannels = static_cast<std::uint16_t>(s.recordChannels);
     held.midiThru = static_cast<std::uint8_t>(s.midiThru);
+    held.recordFilter = static_cast<std::uint8_t>(s.recordFilter);  // the interface's mask byte
     held.useChannelTable = static_cast<std::uint8_t>(s.useChannelTable);
     held.channelTable = s.channelTable;
     held.punchEnabled = static_cast<std::uint8_t>(s.punchEnabled);
@@ -134,7 +134,6 @@ void readSongSettings(const Chunk& c) {
     table.shuttleFlags = shuttleFlagsOf(s);
     table.shuttleStopTime = s.autoShuttleStopTime;
     table.shuttleRewindTime = s.autoShuttleRewindTime;
-    mpu::setRecordFilter(static_cast<std::uint8_t>(s.recordFilter));
     if (hasTempoOffsets(s)) {
         // Kept as read so files round-trip; a number outside 0-2 acts as 1 where used.
         table.tempoOffsetIndex = static_cast<std::uint8_t>(s.tempoOffsetNumber);

@@ -3,7 +3,7 @@
 // (map fields, song end, selected count, event order) is worked out afresh.
 // Never trusts the file: refused chunks are skipped by their length, counts
 // that cannot fit in the rest of the file end the load. Free of screens and
-// MIDI: the caller re-synchronises the interface when settingsRead is set.
+// MIDI: the caller re-synchronises the interface with the song it leaves.
 #pragma once
 #include <string>
 #include <vector>

@@ -5,7 +5,7 @@
 #include <cerrno>
 #include <cstring>
 
-#include "mpu/mpu_service.h"
+#include "store/song_settings.h"
 #include "store/track_table.h"
 #include "sysx/comments.h"
 #include "sysx/sysx_banks.h"
@@ -16,7 +16,6 @@
 #include "time/smpte.h"
 #include "time/tempo_map.h"
 #include "workfile/fields.h"
-#include "workfile/song_settings.h"
 #include "workfile/work_file_format.h"
 
 namespace tram::workfile {
@@ -155,7 +154,7 @@ void writeSmpte(FieldWriter& out) {
 }  // namespace
 
 SongSettingsChunk currentSongSettings() {
-    const SongSettingsState& s = songSettings;
+    const store::SongSettingsState& s = store::songSettings;
     const store::TrackTableState& table = store::trackTable;
     SongSettingsChunk c;
     c.now = time::nowTick();
@@ -179,7 +178,7 @@ SongSettingsChunk currentSongSettings() {
     c.countIn = s.countIn;
     c.recordChannels = s.recordChannels;
     c.midiThru = s.midiThru;
-    c.recordFilter = mpu::recordFilter();
+    c.recordFilter = s.recordFilter;
     c.useChannelTable = s.useChannelTable;
     c.channelTable = s.channelTable;
     c.autoShuttleRestart = (table.shuttleFlags & store::kShuttleRestart) != 0;

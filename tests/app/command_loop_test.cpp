@@ -9,6 +9,8 @@
 #include "app/saving_changes.h"
 #include "app/song_files.h"
 #include "app/status_source.h"
+#include "mpu/mpu_commands.h"
+#include "mpu/mpu_service.h"
 #include "platform/headless_input.h"
 #include "platform/key_codes.h"
 #include "platform/term_session.h"
@@ -18,10 +20,10 @@
 #include "screen/mouse.h"
 #include "screen/status_window.h"
 #include "screen/window.h"
+#include "store/song_settings.h"
 #include "store/track_table.h"
 #include "support/headless_screen.h"
 #include "support/temp_dir.h"
-#include "workfile/song_settings.h"
 
 namespace tram::app {
 namespace {
@@ -282,6 +284,16 @@ TEST_F(CommandLoop, NewForgetsTheNameAndClearsTheSong) {
     EXPECT_EQ(store::trackTable.tracks[3].name, store::kNoHandle);
 }
 
+TEST_F(CommandLoop, NewTellsTheDriverTheNewSongsSettings) {
+    store::songSettings.recordFilter = 0xFF;
+    store::songSettings.clockSource = 1;
+    mpu::setRecordFilter(0xFF);
+    mpu::mpuSetClockSource(1);
+    newCommand();
+    EXPECT_EQ(mpu::recordFilter(), 0xDB);  // both after-touch kinds dropped again
+    EXPECT_EQ(mpu::mpuClockSource(), mpu::ClockSource::Internal);
+}
+
 TEST_F(CommandLoop, QuitSignalWritesTheAutoSaveOnlyWhenChanged) {
     dispatchEvent(keys::Quit);
     EXPECT_TRUE(commandLoop.isEnding);
@@ -301,7 +313,7 @@ TEST_F(CommandLoop, QuitSignalWritesTheAutoSaveOnlyWhenChanged) {
 
 // Auto-save may write and report, so it runs only while the view waits with nothing open.
 TEST_F(CommandLoop, AutoSaveRunsOnlyAtTheViewsTopLevelWait) {
-    workfile::songSettings.autoSaveMinutes = 1;
+    store::songSettings.autoSaveMinutes = 1;
     markWorkChanged();
     commandIdle();  // not in a view: not even the first time is taken
     EXPECT_FALSE(songFiles.hasAutoSaveTime);

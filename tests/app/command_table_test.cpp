@@ -9,10 +9,10 @@
 
 #include "app/options.h"
 #include "screen/menu.h"
+#include "store/song_settings.h"
 #include "store/track_table.h"
 #include "store/undo.h"
 #include "support/headless_screen.h"
-#include "workfile/song_settings.h"
 
 namespace tram::app {
 namespace {
@@ -171,10 +171,10 @@ TEST_F(CommandTable, WhilePlayingTheFileCommandsThatWriteStayOn) {
 }
 
 TEST_F(CommandTable, ExternalClockTurnsOffTheTempoCommands) {
-    workfile::songSettings.clockSource = 1;
+    store::songSettings.clockSource = 1;
     EXPECT_FALSE(enabled(kSettingsMenu, "Tempo"));
     EXPECT_FALSE(enabled(kRealtimeMenu, "Tempo offset 2"));
-    workfile::songSettings.clockSource = 0;
+    store::songSettings.clockSource = 0;
     EXPECT_TRUE(enabled(kSettingsMenu, "Tempo"));
 }
 
@@ -183,7 +183,7 @@ TEST_F(CommandTable, CheckMarksFollowTheirSettings) {
     EXPECT_FALSE(checked(kRealtimeMenu, "Tempo offset 1"));
     EXPECT_TRUE(checked(kRealtimeMenu, "Tempo offset 3"));
     EXPECT_FALSE(checked(kRealtimeMenu, "Punch-in values"));
-    workfile::songSettings.punchEnabled = 1;
+    store::songSettings.punchEnabled = 1;
     EXPECT_TRUE(checked(kRealtimeMenu, "Punch-in values"));
     EXPECT_FALSE(checked(kRealtimeMenu, "Auto-shuttle"));
     store::trackTable.shuttleFlags = store::kShuttleStop;

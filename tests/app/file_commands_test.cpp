@@ -17,11 +17,11 @@
 #include "platform/key_codes.h"
 #include "platform/rename_file.h"
 #include "platform/safe_write.h"
+#include "store/song_settings.h"
 #include "store/track_table.h"
 #include "store/undo.h"
 #include "support/headless_screen.h"
 #include "support/temp_dir.h"
-#include "workfile/song_settings.h"
 #include "workfile/work_file_writer.h"
 
 namespace tram::app {
@@ -359,7 +359,7 @@ TEST_F(FileCommands, StartUpDirectoryLosesItsTrailingSlashes) {
 }
 
 TEST_F(FileCommands, AutoSaveWritesOnlyAfterAChangeAndKeepsNameAndMark) {
-    workfile::songSettings.autoSaveMinutes = 1;
+    store::songSettings.autoSaveMinutes = 1;
     songFiles.currentFileName = at("song.WRK");
     autoSaveFromIdle(1000, false);  // the first run only takes the time
     autoSaveFromIdle(1100, false);

@@ -12,10 +12,10 @@
 #include "platform/headless_input.h"
 #include "platform/key_codes.h"
 #include "screen/status_window.h"
+#include "store/song_settings.h"
 #include "store/track_table.h"
 #include "support/headless_screen.h"
 #include "views/view_framework.h"
-#include "workfile/song_settings.h"
 
 namespace tram::app {
 namespace {
@@ -35,7 +35,7 @@ TEST_F(RealtimeDialogs, ClockRefusesSmpteAndKeepsTheSource) {
     platform::scriptKey(keys::Return);
     clockCommand();
     EXPECT_TRUE(test::wasReported("Not a valid clock source."));
-    EXPECT_EQ(workfile::songSettings.clockSource, 0);
+    EXPECT_EQ(store::songSettings.clockSource, 0);
     EXPECT_FALSE(isWorkChanged());
 }
 
@@ -43,24 +43,24 @@ TEST_F(RealtimeDialogs, ClockTakesMidi) {
     platform::scriptKeys("m");
     platform::scriptKey(keys::Return);
     clockCommand();
-    EXPECT_EQ(workfile::songSettings.clockSource, 1);
+    EXPECT_EQ(store::songSettings.clockSource, 1);
     EXPECT_EQ(mpu::mpuClockSource(), mpu::ClockSource::Midi);
     EXPECT_TRUE(isWorkChanged());
 }
 
 TEST_F(RealtimeDialogs, MetronomeShowsAnOutOfRangeCountInAsOne) {
-    workfile::songSettings.countIn = 40;
+    store::songSettings.countIn = 40;
     platform::scriptKey(keys::Return);
     metronomeCommand();
-    EXPECT_EQ(workfile::songSettings.countIn, 1);
+    EXPECT_EQ(store::songSettings.countIn, 1);
 }
 
 TEST_F(RealtimeDialogs, MidiOutTogglesSearchBack) {
     platform::scriptKey(keys::AltP);
     platform::scriptKey(keys::Return);
     midiOutCommand();
-    EXPECT_EQ(workfile::songSettings.searchBack, 1);
-    EXPECT_EQ(workfile::songSettings.sendSongPosition, 1) << "the others as they were";
+    EXPECT_EQ(store::songSettings.searchBack, 1);
+    EXPECT_EQ(store::songSettings.sendSongPosition, 1) << "the others as they were";
     EXPECT_TRUE(isWorkChanged());
 }
 

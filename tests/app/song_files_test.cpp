@@ -7,7 +7,9 @@
 
 #include "edit/clipboard.h"
 #include "mpu/mpu_commands.h"
+#include "mpu/mpu_service.h"
 #include "platform/safe_write.h"
+#include "store/song_settings.h"
 #include "store/track_table.h"
 #include "store/undo.h"
 #include "support/temp_dir.h"
@@ -15,7 +17,6 @@
 #include "time/markers.h"
 #include "workfile/load_status.h"
 #include "workfile/song_clear.h"
-#include "workfile/song_settings.h"
 
 namespace tram::app {
 namespace {
@@ -72,7 +73,7 @@ TEST_F(SongFiles, SavedSongLoadsBack) {
 
 TEST_F(SongFiles, LoadTellsTheDriverTheSongsSettingsAndMarksNowMoved) {
     makeSong();
-    workfile::songSettings.clockSource = 1;
+    store::songSettings.clockSource = 1;
     store::trackTable.tempoOffsets = {40, 64, 128};
     store::trackTable.tempoOffsetIndex = 0;
     const std::string name = (dir / "settings.WRK").string();
@@ -86,6 +87,24 @@ TEST_F(SongFiles, LoadTellsTheDriverTheSongsSettingsAndMarksNowMoved) {
     EXPECT_EQ(mpu::mpuClockSource(), mpu::ClockSource::Midi);
     EXPECT_EQ(mpu::lastRelativeTempo(), 40);
     EXPECT_TRUE(time::takeMovedMark());
+}
+
+TEST_F(SongFiles, TheRecordFilterReachesTheDriverOnlyThroughTheResync) {
+    makeSong();
+    store::songSettings.recordFilter = 0xFF;
+    const std::string name = (dir / "filter.WRK").string();
+    ASSERT_TRUE(saveWorkFile(name));
+
+    workfile::clearSong();
+    mpu::setRecordFilter(0x00);
+    EXPECT_EQ(mpu::recordFilter(), 0x00) << "clearing the song tells the driver nothing";
+    ASSERT_TRUE(loadWorkFile(name));
+    EXPECT_EQ(mpu::recordFilter(), 0xFF);
+
+    // A load that fails leaves a cleared song, and the driver hears the new song's filter.
+    test::writeFileText(dir / "short.WRK", test::readFileText(name).substr(0, 40));
+    EXPECT_FALSE(loadWorkFile("short.WRK"));
+    EXPECT_EQ(mpu::recordFilter(), 0xDB);
 }
 
 TEST_F(SongFiles, LoadFailuresAreReportedAndForgetTheName) {
@@ -172,11 +191,11 @@ TEST_F(SongFiles, AutoSaveThatCannotOpenItsFileTurnsItselfOff) {
     fs::create_directory(gone);
     fs::current_path(gone);
     fs::remove(gone);  // nothing can be made in the current directory now
-    workfile::songSettings.autoSaveMinutes = 1;
+    store::songSettings.autoSaveMinutes = 1;
     makeSong();
     runAutoSaveTimer(0);
     runAutoSaveTimer(60);
-    EXPECT_EQ(workfile::songSettings.autoSaveMinutes, 0);
+    EXPECT_EQ(store::songSettings.autoSaveMinutes, 0);
     ASSERT_EQ(test::capturedMessages().size(), 1u);
     EXPECT_EQ(test::capturedMessages()[0].main, "Cannot open auto-save file");
     EXPECT_EQ(test::capturedMessages()[0].detail, "Disabling auto-save");
@@ -185,7 +204,7 @@ TEST_F(SongFiles, AutoSaveThatCannotOpenItsFileTurnsItselfOff) {
 TEST_F(SongFiles, AutoSaveReplacesALinkPlantedUnderItsNameInsteadOfFollowingIt) {
     test::writeFileText(dir / "precious", "not a song");
     fs::create_symlink(dir / "precious", dir / "AUTOSAVE.WRK");
-    workfile::songSettings.autoSaveMinutes = 1;
+    store::songSettings.autoSaveMinutes = 1;
     makeSong();
     runAutoSaveTimer(0);
     runAutoSaveTimer(60);
@@ -205,7 +224,7 @@ TEST_F(SongFiles, NamesWithoutExtensionGetWrk) {
 }
 
 TEST_F(SongFiles, AutoSaveWaitsForAChangeAndTheInterval) {
-    workfile::songSettings.autoSaveMinutes = 1;
+    store::songSettings.autoSaveMinutes = 1;
     songFiles.currentFileName = "mine.WRK";
     runAutoSaveTimer(1000);  // the first run only takes the time
     runAutoSaveTimer(1100);  // unchanged
@@ -233,7 +252,7 @@ TEST_F(SongFiles, AutoSaveOffWritesNothing) {
 }
 
 TEST_F(SongFiles, FailedAutoSaveTurnsItselfOff) {
-    workfile::songSettings.autoSaveMinutes = 5;
+    store::songSettings.autoSaveMinutes = 5;
     makeSong();
     runAutoSaveTimer(0);
     platform::safeWrite.calls.write = [](int, const void*, std::size_t) -> ssize_t {
@@ -241,7 +260,7 @@ TEST_F(SongFiles, FailedAutoSaveTurnsItselfOff) {
         return -1;
     };
     runAutoSaveTimer(300);
-    EXPECT_EQ(workfile::songSettings.autoSaveMinutes, 0);
+    EXPECT_EQ(store::songSettings.autoSaveMinutes, 0);
     ASSERT_EQ(test::capturedMessages().size(), 1u);
     EXPECT_EQ(test::capturedMessages()[0].main, "Disabling auto-save");
     EXPECT_FALSE(fs::exists(dir / "AUTOSAVE.WRK"));

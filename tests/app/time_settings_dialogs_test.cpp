@@ -10,6 +10,7 @@
 #include "app/switch_box_dialog.h"
 #include "platform/headless_input.h"
 #include "platform/key_codes.h"
+#include "store/song_settings.h"
 #include "store/track_table.h"
 #include "support/headless_screen.h"
 #include "support/temp_dir.h"
@@ -20,7 +21,6 @@
 #include "time/tempo_map.h"
 #include "time/time_format.h"
 #include "views/view_framework.h"
-#include "workfile/song_settings.h"
 
 namespace tram::app {
 namespace {
@@ -134,12 +134,12 @@ TEST_F(TimeSettings, AutoSaveIntervalIsStored) {
     platform::scriptKeys("5");
     platform::scriptKey(keys::Return);
     autoSaveIntervalCommand();
-    EXPECT_EQ(workfile::songSettings.autoSaveMinutes, 5);
+    EXPECT_EQ(store::songSettings.autoSaveMinutes, 5);
     platform::scriptKeys("300");  // refused: 0-255, then cancelled
     platform::scriptKey(keys::Return);
     platform::scriptKey(keys::Escape);
     autoSaveIntervalCommand();
-    EXPECT_EQ(workfile::songSettings.autoSaveMinutes, 5);
+    EXPECT_EQ(store::songSettings.autoSaveMinutes, 5);
     EXPECT_TRUE(test::wasReported("Invalid number"));
 }
 

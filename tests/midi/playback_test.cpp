@@ -9,11 +9,11 @@
 #include "midi/play_fixture.h"
 #include "platform/foreground_hooks.h"
 #include "store/heapmem.h"
+#include "store/song_settings.h"
 #include "time/markers.h"
 #include "time/tempo_map.h"
 #include "workfile/byte_stream.h"
 #include "workfile/load_song.h"
-#include "workfile/song_settings.h"
 #include "workfile/work_file_writer.h"
 
 namespace tram::midi {
@@ -138,7 +138,7 @@ TEST_F(Playback, TempoChangesFollowTheMap) {
 }
 
 TEST_F(Playback, ZeroControllersAtStop) {
-    workfile::songSettings.zeroControllers = 1;
+    store::songSettings.zeroControllers = 1;
     setTrack(0, {{100, 0x90, 60, 100, 10}, {2000, 0x90, 60, 100, 10}});
     ASSERT_TRUE(startPlayback(false));
     sink.sent.clear();
@@ -187,7 +187,7 @@ class MidiClockPlayback : public test::PlayTest {
   protected:
     void SetUp() override {
         PlayTest::SetUp();
-        workfile::songSettings.clockSource = 1;
+        store::songSettings.clockSource = 1;
         ASSERT_TRUE(mpu::mpuSetClockSource(1));
         masterScript.clear();
         masterStep = 0;
@@ -274,7 +274,7 @@ TEST_F(MidiClockPlayback, ClocksBeforeStartDoNotMoveNow) {
 class Chase : public test::PlayTest {
   protected:
     std::vector<Bytes> chasedFrom(store::Tick t) {
-        workfile::songSettings.searchBack = 1;
+        store::songSettings.searchBack = 1;
         time::setNow(t);
         PlayState s;
         preparePlay(s, t);

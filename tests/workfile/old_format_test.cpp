@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "store/song_settings.h"
 #include "store/track_table.h"
 #include "support/temp_dir.h"
 #include "support/test_state.h"
@@ -18,7 +19,6 @@
 #include "workfile/byte_stream.h"
 #include "workfile/load_song.h"
 #include "workfile/load_status.h"
-#include "workfile/song_settings.h"
 
 namespace tram::workfile {
 namespace {
@@ -112,10 +112,10 @@ TEST_F(OldFormat, Release11HeaderTakesMarkersMapsAndSettings) {
     EXPECT_EQ(store::trackTable.shuttleStopTime, 0x00FFFFFFu);
     EXPECT_EQ(store::trackTable.shuttleRewindTime, 480u);
     EXPECT_EQ(store::trackTable.shuttleFlags, store::kShuttleRewind);
-    EXPECT_EQ(songSettings.recordChannels, 0x00FF);
-    EXPECT_EQ(songSettings.locateDelay, 77);
-    EXPECT_EQ(songSettings.zeroControllers, 1);
-    EXPECT_EQ(songSettings.sendSongPosition, 0);
+    EXPECT_EQ(store::songSettings.recordChannels, 0x00FF);
+    EXPECT_EQ(store::songSettings.locateDelay, 77);
+    EXPECT_EQ(store::songSettings.zeroControllers, 1);
+    EXPECT_EQ(store::songSettings.sendSongPosition, 0);
 }
 
 TEST_F(OldFormat, Release10KeepsTheDefaultsOfTheLaterSettings) {
@@ -126,8 +126,8 @@ TEST_F(OldFormat, Release10KeepsTheDefaultsOfTheLaterSettings) {
     LoadOutcome outcome = translate(f);
     ASSERT_EQ(outcome.code, LoadCode::Loaded);
     EXPECT_EQ(outcome.format, SongFormat::Release10);
-    EXPECT_EQ(songSettings.recordChannels, 0xFFFF);
-    EXPECT_EQ(songSettings.locateDelay, 0);
+    EXPECT_EQ(store::songSettings.recordChannels, 0xFFFF);
+    EXPECT_EQ(store::songSettings.locateDelay, 0);
     EXPECT_EQ(store::trackTable.shuttleFlags, 0);
     EXPECT_EQ(store::trackTable.shuttleStopTime, 0x00FFFFFFu);
 }

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "store/song_settings.h"
 #include "store/track_table.h"
 #include "sysx/comments.h"
 #include "sysx/sysx_banks.h"
@@ -15,7 +16,6 @@
 #include "time/region_memory.h"
 #include "time/smpte.h"
 #include "time/tempo_map.h"
-#include "workfile/song_settings.h"
 
 namespace tram::test {
 
@@ -94,7 +94,7 @@ inline void buildRandomSong(unsigned seed) {
     store::trackTable.shuttleFlags = store::kShuttleRewind | store::kShuttleRestart;
     store::trackTable.shuttleRewindTime = pick(0, 1000);
     store::trackTable.shuttleStopTime = pick(1000, 9000);
-    workfile::SongSettingsState& s = workfile::songSettings;
+    store::SongSettingsState& s = store::songSettings;
     s.clockSource = 2;
     s.autoSaveMinutes = 7;
     s.locateDelay = 333;
@@ -103,6 +103,7 @@ inline void buildRandomSong(unsigned seed) {
     s.countIn = 4;
     s.recordChannels = 0x0F0F;
     s.midiThru = 0;
+    s.recordFilter = 0x5A;
     s.useChannelTable = 1;
     s.channelTable[3] = 200;
     s.punchEnabled = 1;

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "platform/state_reset.h"
+#include "store/song_settings.h"
 #include "store/track_table.h"
 #include "support/test_state.h"
 #include "sysx/comments.h"
@@ -20,7 +21,7 @@
 #include "workfile/file_bytes.h"
 #include "workfile/load_song.h"
 #include "workfile/song_builder.h"
-#include "workfile/song_settings.h"
+#include "workfile/song_clear.h"
 #include "workfile/work_file_dump.h"
 #include "workfile/work_file_writer.h"
 
@@ -153,7 +154,7 @@ TEST_F(WorkFileReader, FileCutShortInsideEventsLeavesAnEmptySong) {
     EXPECT_EQ(loadFailureMessage(outcome).detail, "Unexpected end-of-file");
     EXPECT_TRUE(isSongEmpty());
     EXPECT_EQ(sysx::commentsLength(), 2);
-    EXPECT_EQ(songSettings.locateDelay, 0);
+    EXPECT_EQ(store::songSettings.locateDelay, 0);
     EXPECT_EQ(time::regionName(0), "");
     EXPECT_EQ(store::handlesInUse(), 0);
 }
@@ -302,13 +303,23 @@ TEST_F(WorkFileReader, SettingsAreStoredAsReadAndCheckedWhereUsed) {
     LoadOutcome outcome = read(f.bytes);
     ASSERT_EQ(outcome.code, LoadCode::Loaded);
     EXPECT_TRUE(outcome.settingsRead);
-    EXPECT_EQ(songSettings.locateDelay, 5000);
-    EXPECT_EQ(locateDelayTicks(), 1000);
+    EXPECT_EQ(store::songSettings.locateDelay, 5000);
+    EXPECT_EQ(store::locateDelayTicks(), 1000);
     EXPECT_EQ(store::trackTable.tempoOffsetIndex, 7);
     SongSettingsChunk written = currentSongSettings();
     EXPECT_EQ(written.locateDelay, 5000u);
     EXPECT_EQ(written.tempoOffsetNumber, 7u);
     EXPECT_EQ(written.tempoOffset3, 3u);
+}
+
+TEST_F(WorkFileReader, TheRecordFilterIsPartOfTheSongSettings) {
+    store::songSettings.recordFilter = 0xFF;  // every status kind recorded
+    const std::vector<std::uint8_t> bytes = songBytes();
+    clearSong();
+    EXPECT_EQ(store::songSettings.recordFilter, 0xDB) << "a new song drops both after-touch kinds";
+    ASSERT_EQ(read(bytes).code, LoadCode::Loaded);
+    EXPECT_EQ(store::songSettings.recordFilter, 0xFF);
+    EXPECT_EQ(currentSongSettings().recordFilter, 0xFFu);
 }
 
 TEST_F(WorkFileReader, AllZeroTempoOffsetsKeepTheNewSongOffsets) {

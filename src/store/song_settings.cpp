@@ -1,10 +1,10 @@
-#include "workfile/song_settings.h"
+#include "store/song_settings.h"
 
 #include <algorithm>
 
 #include "platform/state_reset.h"
 
-namespace tram::workfile {
+namespace tram::store {
 
 SongSettingsState songSettings;
 
@@ -18,4 +18,4 @@ std::uint16_t locateDelayTicks() {
 
 TRAM_REGISTER_RESET(300, resetSongSettings);
 
-}  // namespace tram::workfile
+}  // namespace tram::store
