@@ -3,12 +3,13 @@
 #include "app/song_files.h"
 #include "screen/message.h"
 #include "store/song_settings.h"
+#include "store/work_changed.h"
 
 namespace tram::app {
 
 bool isAutoSaveDue(std::uint64_t nowSeconds) {
     const unsigned minutes = store::songSettings.autoSaveMinutes;
-    if (minutes == 0 || !songFiles.hasAutoSaveTime || !songFiles.isWorkChanged) return false;
+    if (minutes == 0 || !songFiles.hasAutoSaveTime || !store::isWorkChanged()) return false;
     return nowSeconds - songFiles.autoSaveTakenSeconds >= std::uint64_t{minutes} * 60;
 }
 

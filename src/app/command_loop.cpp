@@ -19,6 +19,7 @@
 #include "screen/mouse.h"
 #include "screen/sound.h"
 #include "screen/status_window.h"
+#include "store/work_changed.h"
 #include "time/refresh_requests.h"
 #include "views/position_window.h"
 #include "views/track_view.h"
@@ -201,7 +202,7 @@ void dispatchEvent(int key) {
 void leaveOnQuitSignal() {
     // Silences the interface: play and record stop, held notes get their note-offs.
     mpu::mpuRemove();
-    if (isWorkChanged()) {
+    if (store::isWorkChanged()) {
         if (writeAutoSave())
             addClosingNotice("The song had changed: it was saved in " +
                              std::string(kAutoSaveFileName) + ".");

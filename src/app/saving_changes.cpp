@@ -15,6 +15,7 @@
 #include "screen/status_window.h"
 #include "screen/window.h"
 #include "store/undo.h"
+#include "store/work_changed.h"
 #include "views/position_window.h"
 #include "views/view_framework.h"
 #include "workfile/song_clear.h"
@@ -40,7 +41,7 @@ bool saveCurrentSong() {
 }
 
 bool confirmDiscardingChanges() {
-    if (!isWorkChanged()) return true;
+    if (!store::isWorkChanged()) return true;
     int answer = 0;
     {
         const screen::ScopedHelpTopic topic(kSavingChangesTopic);
@@ -58,7 +59,7 @@ void newCommand() {
     workfile::clearSong();
     edit::clearClipboard();
     store::clearUndo();
-    clearWorkChanged();
+    store::clearWorkChanged();
     resyncAfterLoad();
     redrawEverything();
 }

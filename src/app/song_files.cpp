@@ -12,6 +12,7 @@
 #include "platform/safe_write.h"
 #include "platform/state_reset.h"
 #include "store/song_settings.h"
+#include "store/work_changed.h"
 #include "sysx/sysex_send.h"
 #include "time/markers.h"
 #include "time/tempo_map.h"
@@ -73,15 +74,6 @@ void resyncAfterLoad() {
     reportError("Lost contact with MPU-401!!!", "Play/record disabled");
 }
 
-void markWorkChanged() {
-    songFiles.isWorkChanged = true;
-}
-void clearWorkChanged() {
-    songFiles.isWorkChanged = false;
-}
-bool isWorkChanged() {
-    return songFiles.isWorkChanged;
-}
 const std::string& currentFileName() {
     return songFiles.currentFileName;
 }
@@ -114,7 +106,7 @@ bool loadWorkFile(const std::string& name) {
         return false;
     }
     // The song, the clipboard and undo were cleared as New clears them.
-    clearWorkChanged();
+    store::clearWorkChanged();
     if (outcome.code != workfile::LoadCode::Loaded) {
         reportError(message.main, message.detail);
         resyncAfterLoad();  // the cleared song's settings, as after New
@@ -153,7 +145,7 @@ bool writeWorkBytes(const std::filesystem::path& path, std::span<const std::uint
 bool saveWorkFile(const std::string& name) {
     if (!writeWorkFile(name)) return false;
     songFiles.currentFileName = name;
-    clearWorkChanged();
+    store::clearWorkChanged();
     return true;
 }
 
@@ -170,7 +162,7 @@ void runAutoSaveTimer(std::uint64_t nowSeconds) {
         songFiles.autoSaveTakenSeconds = nowSeconds;
         return;
     }
-    if (!songFiles.isWorkChanged) return;
+    if (!store::isWorkChanged()) return;
     if (nowSeconds - songFiles.autoSaveTakenSeconds < std::uint64_t{minutes} * 60) return;
     platform::clearDiskError();
     const WriteOutcome outcome =

@@ -1,5 +1,4 @@
-// The work file in use: its name, whether the song changed since it was last
-// loaded or saved, and the core load and save that the command line, the File
+// The work file in use: its name, and the core load and save that the command line, the File
 // commands, the quit path and auto-save share. Saving always goes through the
 // safe writer, so a failed save never costs the file that was there. Messages
 // are reported here; the questions around them belong to the commands.
@@ -16,7 +15,6 @@ inline constexpr std::string_view kAutoSaveFileName = "AUTOSAVE.WRK";
 
 struct SongFilesState {
     std::string currentFileName;             // as loaded or saved; empty: none yet
-    bool isWorkChanged = false;              // set by every change to the song
     bool hasAutoSaveTime = false;            // the auto-save timer has taken its first time
     std::uint64_t autoSaveTakenSeconds = 0;  // monotonic seconds of that time
 };
@@ -28,9 +26,6 @@ void resetSongFiles();
 // (the reader and the clear send nothing); losing contact is reported.
 void resyncAfterLoad();
 
-void markWorkChanged();
-void clearWorkChanged();
-bool isWorkChanged();
 const std::string& currentFileName();
 void forgetCurrentFileName();
 

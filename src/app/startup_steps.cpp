@@ -281,7 +281,7 @@ std::optional<int> drawTheMarkers() {
 
 std::optional<int> openTheTrackView() {
     if (views::viewFramework.views[views::kTrackView] == nullptr) views::resetTrackView();
-    views::setViewHooks({isPlaying, isRecording, markWorkChanged, viewSwitched});
+    views::setViewHooks({isPlaying, isRecording, viewSwitched});
     if (!views::openActiveView()) fatalError("Not enough memory");
     if (!steps.midiLine.empty()) screen::showMessage("%s", steps.midiLine.c_str());
     updateEnables();

@@ -10,6 +10,7 @@
 #include "store/heapmem.h"
 #include "store/song_settings.h"
 #include "store/track_table.h"
+#include "store/work_changed.h"
 #include "time/markers.h"
 #include "time/meter_map.h"
 #include "time/pitch_names.h"
@@ -64,7 +65,7 @@ screen::StatusValues currentStatusValues() {
     if (v.keyName.size() < 2) v.keyName += ' ';
     v.isPlaying = isPlaying();
     v.isRecording = isRecording();
-    v.isWorkChanged = isWorkChanged();
+    v.isWorkChanged = store::isWorkChanged();
     v.fileName = currentFileName();
     v.autoShuttle = statusShuttleBits(store::trackTable.shuttleFlags);
     v.isPunchIn = store::songSettings.punchEnabled != 0;

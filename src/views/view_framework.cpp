@@ -8,6 +8,7 @@
 #include "screen/keyboard.h"
 #include "screen/status_window.h"
 #include "store/track_table.h"
+#include "store/work_changed.h"
 #include "views/position_window.h"
 #include "views/track_commands.h"
 
@@ -97,7 +98,7 @@ bool isPlayingOrRecording() {
 }
 
 void noteWorkChanged(bool events) {
-    if (viewFramework.hooks.markWorkChanged != nullptr) viewFramework.hooks.markWorkChanged();
+    store::markWorkChanged();
     screen::updateStatusAndRedraw(screen::kStatusFileName | (events ? screen::kStatusTotals : 0));
 }
 

@@ -49,9 +49,6 @@ class View {
 struct ViewHooks {
     bool (*isPlaying)() = nullptr;
     bool (*isRecording)() = nullptr;
-    // Sets the work-changed flag (the command loop owns it); the views then update
-    // the status window's file-name line themselves.
-    void (*markWorkChanged)() = nullptr;
     // Moves the View menu's check mark after a successful switch.
     void (*viewSwitched)(int oldView, int newView) = nullptr;
 };

@@ -22,6 +22,7 @@
 #include "screen/window.h"
 #include "store/song_settings.h"
 #include "store/track_table.h"
+#include "store/work_changed.h"
 #include "support/headless_screen.h"
 #include "support/temp_dir.h"
 
@@ -239,16 +240,16 @@ TEST_F(CommandLoop, UnclaimedMouseEventsBeep) {
 }
 
 TEST_F(CommandLoop, QuitCancelledLeavesEverythingAsItWas) {
-    markWorkChanged();
+    store::markWorkChanged();
     platform::scriptKey(keys::Escape);
     quitCommand();
     EXPECT_FALSE(commandLoop.isEnding);
-    EXPECT_TRUE(isWorkChanged());
+    EXPECT_TRUE(store::isWorkChanged());
     EXPECT_TRUE(fs::is_empty(dir.path()));
 }
 
 TEST_F(CommandLoop, QuitAnsweredNoEndsWithoutWriting) {
-    markWorkChanged();
+    store::markWorkChanged();
     platform::scriptKeys("N");
     quitCommand();
     EXPECT_TRUE(commandLoop.isEnding);
@@ -257,13 +258,13 @@ TEST_F(CommandLoop, QuitAnsweredNoEndsWithoutWriting) {
 }
 
 TEST_F(CommandLoop, QuitAnsweredYesSavesUnderTheCurrentName) {
-    markWorkChanged();
+    store::markWorkChanged();
     songFiles.currentFileName = (dir / "song.WRK").string();
     platform::scriptKeys("Y");
     quitCommand();
     EXPECT_TRUE(commandLoop.isEnding);
     EXPECT_TRUE(fs::exists(dir / "song.WRK"));
-    EXPECT_FALSE(isWorkChanged());
+    EXPECT_FALSE(store::isWorkChanged());
 }
 
 TEST_F(CommandLoop, QuitWithoutChangesAsksNothing) {
@@ -276,11 +277,11 @@ TEST_F(CommandLoop, QuitWithoutChangesAsksNothing) {
 TEST_F(CommandLoop, NewForgetsTheNameAndClearsTheSong) {
     ASSERT_TRUE(store::setTrackName(3, "Bass"));
     songFiles.currentFileName = "old.WRK";
-    markWorkChanged();
+    store::markWorkChanged();
     platform::scriptKeys("N");
     newCommand();
     EXPECT_TRUE(currentFileName().empty());
-    EXPECT_FALSE(isWorkChanged());
+    EXPECT_FALSE(store::isWorkChanged());
     EXPECT_EQ(store::trackTable.tracks[3].name, store::kNoHandle);
 }
 
@@ -302,19 +303,19 @@ TEST_F(CommandLoop, QuitSignalWritesTheAutoSaveOnlyWhenChanged) {
 
     resetCommandLoop();
     ASSERT_TRUE(store::setTrackName(0, "Lead"));
-    markWorkChanged();
+    store::markWorkChanged();
     dispatchEvent(keys::Quit);
     EXPECT_TRUE(commandLoop.isEnding);
     EXPECT_EQ(commandLoop.exitCode, 0);
     EXPECT_TRUE(fs::exists(dir / "AUTOSAVE.WRK"));
     EXPECT_NE(commandLoop.closingNotice.find("AUTOSAVE.WRK"), std::string::npos);
-    EXPECT_TRUE(isWorkChanged());  // auto-saving never counts as saving
+    EXPECT_TRUE(store::isWorkChanged());  // auto-saving never counts as saving
 }
 
 // Auto-save may write and report, so it runs only while the view waits with nothing open.
 TEST_F(CommandLoop, AutoSaveRunsOnlyAtTheViewsTopLevelWait) {
     store::songSettings.autoSaveMinutes = 1;
-    markWorkChanged();
+    store::markWorkChanged();
     commandIdle();  // not in a view: not even the first time is taken
     EXPECT_FALSE(songFiles.hasAutoSaveTime);
 

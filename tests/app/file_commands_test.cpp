@@ -20,6 +20,7 @@
 #include "store/song_settings.h"
 #include "store/track_table.h"
 #include "store/undo.h"
+#include "store/work_changed.h"
 #include "support/headless_screen.h"
 #include "support/temp_dir.h"
 #include "workfile/work_file_writer.h"
@@ -53,7 +54,7 @@ class FileCommands : public test::ScreenTest {
     static void someSongChange() {
         store::allocateEventList(store::trackTable.tracks[0].events, 1)[0] =
             store::Event{480, 0x90, 60, 100, 120};
-        markWorkChanged();
+        store::markWorkChanged();
     }
     test::TempDir dir_;
     fs::path saved_;
@@ -102,7 +103,7 @@ TEST_F(FileCommands, SaveWithoutANameCancelledWritesNothingAndKeepsTheChange) {
     platform::scriptKey(keys::Escape);
     EXPECT_FALSE(saveSong());
     EXPECT_TRUE(files().empty());
-    EXPECT_TRUE(isWorkChanged());
+    EXPECT_TRUE(store::isWorkChanged());
     EXPECT_EQ(currentFileName(), "");
 }
 
@@ -117,7 +118,7 @@ TEST_F(FileCommands, ANameWithASpaceIsRefusedAndAskedForAgain) {
     EXPECT_TRUE(test::wasReported(std::string(kSpacesMessage)));
     EXPECT_EQ(files(), std::vector<std::string>{"song.WRK"});
     EXPECT_EQ(currentFileName(), at("song.WRK"));
-    EXPECT_FALSE(isWorkChanged());
+    EXPECT_FALSE(store::isWorkChanged());
 }
 
 TEST_F(FileCommands, DecliningToReplaceIsAFailedSave) {
@@ -128,7 +129,7 @@ TEST_F(FileCommands, DecliningToReplaceIsAFailedSave) {
     platform::scriptKeys("n");
     EXPECT_FALSE(saveSong());
     EXPECT_EQ(test::readFileText(at("song.WRK")), "old bytes");
-    EXPECT_TRUE(isWorkChanged());
+    EXPECT_TRUE(store::isWorkChanged());
 }
 
 TEST_F(FileCommands, AFailedSaveOverAFileLeavesItAsItWasAndNothingBeside) {
@@ -143,7 +144,7 @@ TEST_F(FileCommands, AFailedSaveOverAFileLeavesItAsItWasAndNothingBeside) {
     EXPECT_TRUE(test::wasReported("Cannot save:"));
     EXPECT_EQ(test::readFileText(at("song.WRK")), "the last good copy");
     EXPECT_EQ(files(), std::vector<std::string>{"song.WRK"});
-    EXPECT_TRUE(isWorkChanged());
+    EXPECT_TRUE(store::isWorkChanged());
 }
 
 // A small file system of its own, mounted in the test's directory (tests run as
@@ -170,7 +171,7 @@ class SmallFileSystem {
 void bigSong() {
     store::Event* e = store::allocateEventList(store::trackTable.tracks[1].events, 6000);
     for (std::uint32_t i = 0; i < 6000; ++i) e[i] = store::Event{i * 10, 0x90, 60, 100, 5};
-    markWorkChanged();
+    store::markWorkChanged();
 }
 
 TEST_F(FileCommands, SaveOnAFullOrReadOnlyDiskKeepsTheOldFileByteForByte) {
@@ -184,7 +185,7 @@ TEST_F(FileCommands, SaveOnAFullOrReadOnlyDiskKeepsTheOldFileByteForByte) {
     EXPECT_TRUE(test::wasReported("Cannot save:"));
     EXPECT_EQ(test::readFileText(song), "the last good copy");
     EXPECT_EQ(std::distance(fs::directory_iterator(dir_.path() / "disk"), {}), 1);
-    EXPECT_TRUE(isWorkChanged());
+    EXPECT_TRUE(store::isWorkChanged());
 
     ASSERT_TRUE(disk.makeReadOnly());
     store::clearTrackTable();
@@ -199,7 +200,7 @@ TEST_F(FileCommands, QuitAnsweredYesThenCancelInFileNameKeepsTheWork) {
     platform::scriptKeys("y");
     platform::scriptKey(keys::Escape);
     EXPECT_FALSE(confirmDiscardingChanges());
-    EXPECT_TRUE(isWorkChanged());
+    EXPECT_TRUE(store::isWorkChanged());
     EXPECT_TRUE(files().empty());
 }
 
@@ -222,7 +223,7 @@ TEST_F(FileCommands, ExtractWritesTheClipboardAndKeepsNameAndChange) {
     extractCommand();
     ASSERT_TRUE(fs::exists(at("part.WRK")));
     EXPECT_EQ(currentFileName(), at("song.WRK"));
-    EXPECT_TRUE(isWorkChanged());
+    EXPECT_TRUE(store::isWorkChanged());
 }
 
 TEST_F(FileCommands, MergeFillsTheClipboardAndClearsUndo) {
@@ -253,7 +254,7 @@ TEST_F(FileCommands, LoadReadsASavedSongByItsLowerCaseName) {
     EXPECT_TRUE(loadSongFile(at("take")));
     EXPECT_EQ(currentFileName(), at("take.wrk"));
     EXPECT_EQ(store::trackTable.tracks[0].events.count, 1u);
-    EXPECT_FALSE(isWorkChanged());
+    EXPECT_FALSE(store::isWorkChanged());
 }
 
 TEST_F(FileCommands, LoadFindsTheLowerCaseExtension) {
@@ -370,7 +371,7 @@ TEST_F(FileCommands, AutoSaveWritesOnlyAfterAChangeAndKeepsNameAndMark) {
     autoSaveFromIdle(1130, false);
     EXPECT_EQ(files(), std::vector<std::string>{"AUTOSAVE.WRK"});
     EXPECT_EQ(currentFileName(), at("song.WRK"));
-    EXPECT_TRUE(isWorkChanged());
+    EXPECT_TRUE(store::isWorkChanged());
     fs::remove(at("AUTOSAVE.WRK"));
     autoSaveFromIdle(1150, false);  // the interval counts from the last save
     EXPECT_TRUE(files().empty());

@@ -14,6 +14,7 @@
 #include "screen/status_window.h"
 #include "store/song_settings.h"
 #include "store/track_table.h"
+#include "store/work_changed.h"
 #include "support/headless_screen.h"
 #include "views/view_framework.h"
 
@@ -22,13 +23,7 @@ namespace {
 
 namespace keys = platform::key_codes;
 
-class RealtimeDialogs : public test::ScreenTest {
-  protected:
-    void SetUp() override {
-        ScreenTest::SetUp();
-        views::setViewHooks({nullptr, nullptr, markWorkChanged, nullptr});
-    }
-};
+class RealtimeDialogs : public test::ScreenTest {};
 
 TEST_F(RealtimeDialogs, ClockRefusesSmpteAndKeepsTheSource) {
     platform::scriptKeys("s");
@@ -36,7 +31,7 @@ TEST_F(RealtimeDialogs, ClockRefusesSmpteAndKeepsTheSource) {
     clockCommand();
     EXPECT_TRUE(test::wasReported("Not a valid clock source."));
     EXPECT_EQ(store::songSettings.clockSource, 0);
-    EXPECT_FALSE(isWorkChanged());
+    EXPECT_FALSE(store::isWorkChanged());
 }
 
 TEST_F(RealtimeDialogs, ClockTakesMidi) {
@@ -45,7 +40,7 @@ TEST_F(RealtimeDialogs, ClockTakesMidi) {
     clockCommand();
     EXPECT_EQ(store::songSettings.clockSource, 1);
     EXPECT_EQ(mpu::mpuClockSource(), mpu::ClockSource::Midi);
-    EXPECT_TRUE(isWorkChanged());
+    EXPECT_TRUE(store::isWorkChanged());
 }
 
 TEST_F(RealtimeDialogs, MetronomeShowsAnOutOfRangeCountInAsOne) {
@@ -61,7 +56,7 @@ TEST_F(RealtimeDialogs, MidiOutTogglesSearchBack) {
     midiOutCommand();
     EXPECT_EQ(store::songSettings.searchBack, 1);
     EXPECT_EQ(store::songSettings.sendSongPosition, 1) << "the others as they were";
-    EXPECT_TRUE(isWorkChanged());
+    EXPECT_TRUE(store::isWorkChanged());
 }
 
 TEST_F(RealtimeDialogs, AutoShuttleRefusesStopAtOrBeforeRewind) {
@@ -72,7 +67,7 @@ TEST_F(RealtimeDialogs, AutoShuttleRefusesStopAtOrBeforeRewind) {
     platform::scriptKey(keys::Escape);
     autoShuttleCommand();
     EXPECT_TRUE(test::wasReported("The stop time must come after the rewind time."));
-    EXPECT_FALSE(isWorkChanged());
+    EXPECT_FALSE(store::isWorkChanged());
 }
 
 TEST_F(RealtimeDialogs, AutoShuttleWithRewindPreparesTheStateAtX) {
@@ -84,7 +79,7 @@ TEST_F(RealtimeDialogs, AutoShuttleWithRewindPreparesTheStateAtX) {
     EXPECT_EQ(store::trackTable.shuttleFlags, store::kShuttleRewind);
     EXPECT_TRUE(midi::playback.prepared.isPrepared);
     EXPECT_EQ(midi::playback.prepared.startTime, 480u);
-    EXPECT_TRUE(isWorkChanged());
+    EXPECT_TRUE(store::isWorkChanged());
 }
 
 // Z:Restart sits on row 8 at column 30: the buttons must leave it visible and clickable.

@@ -12,6 +12,7 @@
 #include "store/song_settings.h"
 #include "store/track_table.h"
 #include "store/undo.h"
+#include "store/work_changed.h"
 #include "support/temp_dir.h"
 #include "support/test_state.h"
 #include "time/markers.h"
@@ -45,7 +46,7 @@ class SongFiles : public test::StateTest {
         e[0].data2 = 100;
         e[1] = e[0];
         e[1].time = 480;
-        markWorkChanged();
+        store::markWorkChanged();
     }
     test::TempDir dir;
     fs::path old_;
@@ -56,17 +57,17 @@ TEST_F(SongFiles, SavedSongLoadsBack) {
     const std::string name = (dir / "song.WRK").string();
     ASSERT_TRUE(saveWorkFile(name));
     EXPECT_EQ(currentFileName(), name);
-    EXPECT_FALSE(isWorkChanged());
+    EXPECT_FALSE(store::isWorkChanged());
 
     workfile::clearSong();
     forgetCurrentFileName();
-    markWorkChanged();
+    store::markWorkChanged();
     store::undoStore.phase = store::UndoPhase::Saved;
     ASSERT_TRUE(loadWorkFile(name));
     EXPECT_EQ(store::nameText(store::trackTable.tracks[4].name), "Bass");
     EXPECT_EQ(store::trackTable.tracks[4].events.count, 2);
     EXPECT_EQ(currentFileName(), name);
-    EXPECT_FALSE(isWorkChanged());
+    EXPECT_FALSE(store::isWorkChanged());
     EXPECT_FALSE(store::isUndoAvailable());  // undo of another song would hit the wrong tracks
     EXPECT_TRUE(test::capturedMessages().empty());
 }
@@ -131,7 +132,7 @@ TEST_F(SongFiles, FailedSaveKeepsTheFileThatWasThere) {
     };
     EXPECT_FALSE(saveWorkFile("song.WRK"));
     EXPECT_EQ(test::readFileText(dir / "song.WRK"), "old bytes");
-    EXPECT_TRUE(isWorkChanged());
+    EXPECT_TRUE(store::isWorkChanged());
     EXPECT_TRUE(currentFileName().empty());
     ASSERT_EQ(test::capturedMessages().size(), 1u);
     EXPECT_EQ(test::capturedMessages()[0].main, "Cannot save:");
@@ -154,7 +155,7 @@ TEST_F(SongFiles, LoadClearsTheClipboardAndUndoButAFileOfNoFormatKeepsEverything
     ASSERT_TRUE(saveWorkFile(name));
 
     putClipboardAndUndo();
-    markWorkChanged();
+    store::markWorkChanged();
     test::writeFileText(dir / "text.WRK", "this is not a song at all");
     statusShown.clear();
     workfile::setLoadStatusSink(recordStatus);
@@ -162,7 +163,7 @@ TEST_F(SongFiles, LoadClearsTheClipboardAndUndoButAFileOfNoFormatKeepsEverything
     workfile::setLoadStatusSink(nullptr);
     EXPECT_EQ(edit::clipboardEventCount(), 1u);
     EXPECT_TRUE(store::isUndoAvailable());
-    EXPECT_TRUE(isWorkChanged());
+    EXPECT_TRUE(store::isWorkChanged());
     EXPECT_EQ(store::trackTable.tracks[4].events.count, 2u);
     ASSERT_EQ(test::capturedMessages().size(), 1u);
     EXPECT_EQ(test::capturedMessages()[0].main, "Not a Trambelo work file");
@@ -183,7 +184,7 @@ TEST_F(SongFiles, SaveThatCannotOpenItsFileNamesIt) {
     ASSERT_EQ(test::capturedMessages().size(), 1u);
     EXPECT_EQ(test::capturedMessages()[0].main, "Cannot open file");
     EXPECT_EQ(test::capturedMessages()[0].detail, name);
-    EXPECT_TRUE(isWorkChanged());
+    EXPECT_TRUE(store::isWorkChanged());
 }
 
 TEST_F(SongFiles, AutoSaveThatCannotOpenItsFileTurnsItselfOff) {
@@ -235,7 +236,7 @@ TEST_F(SongFiles, AutoSaveWaitsForAChangeAndTheInterval) {
     runAutoSaveTimer(1100);
     EXPECT_TRUE(fs::exists(dir / "AUTOSAVE.WRK"));
     EXPECT_EQ(currentFileName(), "mine.WRK");
-    EXPECT_TRUE(isWorkChanged());
+    EXPECT_TRUE(store::isWorkChanged());
 
     fs::remove(dir / "AUTOSAVE.WRK");
     runAutoSaveTimer(1159);  // the time was taken again at 1100

@@ -12,6 +12,7 @@
 #include "platform/key_codes.h"
 #include "store/song_settings.h"
 #include "store/track_table.h"
+#include "store/work_changed.h"
 #include "support/headless_screen.h"
 #include "support/temp_dir.h"
 #include "time/markers.h"
@@ -27,13 +28,7 @@ namespace {
 
 namespace keys = platform::key_codes;
 
-class TimeSettings : public test::ScreenTest {
-  protected:
-    void SetUp() override {
-        ScreenTest::SetUp();
-        views::setViewHooks({nullptr, nullptr, markWorkChanged, nullptr});
-    }
-};
+class TimeSettings : public test::ScreenTest {};
 
 TEST_F(TimeSettings, TimeFormatSwitchesToSmpte25AndBack) {
     platform::scriptKeys("c");
@@ -42,7 +37,7 @@ TEST_F(TimeSettings, TimeFormatSwitchesToSmpte25AndBack) {
     EXPECT_EQ(time::timeFormat.format, 2);
     EXPECT_EQ(time::smpte.fps, 25u);
     EXPECT_EQ(time::formatTime(0), " 00:00:00:00");
-    EXPECT_TRUE(isWorkChanged());
+    EXPECT_TRUE(store::isWorkChanged());
     platform::scriptKeys("a");
     platform::scriptKey(keys::Return);
     timeFormatCommand();
@@ -66,7 +61,7 @@ TEST_F(TimeSettings, CancelledTimeFormatChangesNothing) {
     platform::scriptKey(keys::Escape);
     timeFormatCommand();
     EXPECT_EQ(time::timeFormat.format, 0);
-    EXPECT_FALSE(isWorkChanged());
+    EXPECT_FALSE(store::isWorkChanged());
 }
 
 TEST_F(TimeSettings, MeterSetsTheMeterInForceAtNow) {
@@ -80,7 +75,7 @@ TEST_F(TimeSettings, MeterSetsTheMeterInForceAtNow) {
     EXPECT_EQ(e.denominatorExponent, 3);
     EXPECT_EQ(e.ticksPerMeasure, 360);
     EXPECT_EQ(time::meterCount(), 1u);
-    EXPECT_TRUE(isWorkChanged());
+    EXPECT_TRUE(store::isWorkChanged());
 }
 
 TEST_F(TimeSettings, KeySignatureSpellsWithFlats) {
@@ -89,7 +84,7 @@ TEST_F(TimeSettings, KeySignatureSpellsWithFlats) {
     keySignatureCommand();
     EXPECT_EQ(time::keySignature.tonic, 5);
     EXPECT_EQ(time::pitchName(61), "Db5");
-    EXPECT_TRUE(isWorkChanged());
+    EXPECT_TRUE(store::isWorkChanged());
 }
 
 TEST_F(TimeSettings, TempoWindowEscapeRestoresWhatWasThere) {
@@ -102,14 +97,14 @@ TEST_F(TimeSettings, TempoWindowEscapeRestoresWhatWasThere) {
     EXPECT_EQ(time::tempoAtTick(0), 100);
     EXPECT_EQ(store::trackTable.tempoOffsetIndex, 1);
     EXPECT_EQ(store::trackTable.tempoOffsets[2], 128);
-    EXPECT_FALSE(isWorkChanged());
+    EXPECT_FALSE(store::isWorkChanged());
 }
 
 TEST_F(TimeSettings, TempoWindowReturnKeepsAndMarksOnlyARealChange) {
     platform::scriptKeys("+-");
     platform::scriptKey(keys::Return);
     tempoSettingsCommand();
-    EXPECT_FALSE(isWorkChanged());  // stepped up and back: nothing changed
+    EXPECT_FALSE(store::isWorkChanged());  // stepped up and back: nothing changed
     platform::scriptKeys("[");
     platform::scriptKey(keys::Tab);
     platform::scriptKey(keys::Up);  // offset 1
@@ -119,7 +114,7 @@ TEST_F(TimeSettings, TempoWindowReturnKeepsAndMarksOnlyARealChange) {
     EXPECT_EQ(time::tempoAtTick(0), 90);
     EXPECT_EQ(store::trackTable.tempoOffsetIndex, 0);
     EXPECT_EQ(store::trackTable.tempoOffsets[0], 42);
-    EXPECT_TRUE(isWorkChanged());
+    EXPECT_TRUE(store::isWorkChanged());
 }
 
 TEST_F(TimeSettings, TempoWindowIgnoresStepsPastTheRange) {

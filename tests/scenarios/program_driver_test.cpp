@@ -13,6 +13,7 @@
 #include "app/startup_steps.h"
 #include "screen/events.h"
 #include "store/track_table.h"
+#include "store/work_changed.h"
 #include "support/scenario.h"
 #include "support/temp_dir.h"
 #include "workfile/byte_stream.h"
@@ -40,7 +41,7 @@ std::string runProgram() {
     fs::current_path(old);
     char text[96];
     std::snprintf(text, sizeof text, "exit=%d changed=%d autosave=%d current=%d\n", exitCode,
-                  app::isWorkChanged() ? 1 : 0, isAutoSaved ? 1 : 0, store::currentTrack() + 1);
+                  store::isWorkChanged() ? 1 : 0, isAutoSaved ? 1 : 0, store::currentTrack() + 1);
     return text;
 }
 TRAM_SCENARIO_DRIVER("program", runProgram);

@@ -9,6 +9,7 @@
 #include "screen/events.h"
 #include "screen/message.h"
 #include "store/track_table.h"
+#include "store/work_changed.h"
 #include "support/headless_screen.h"
 #include "time/markers.h"
 #include "time/meter_map.h"
@@ -36,19 +37,12 @@ void takeRows() {
     for (int r = 0; r < 25; ++r) shownRows().push_back(test::screenRowText(r));
 }
 
-bool changed = false;
-void noteChange() {
-    changed = true;
-}
-
 class MapWindows : public test::ScreenTest {
   protected:
     void SetUp() override {
         ScreenTest::SetUp();
         shownRows().clear();
-        changed = false;
         screen::setIdleHook(takeRows);
-        setViewHooks({nullptr, nullptr, noteChange, nullptr});
         // Time fields read the song's musical time, as the program wires them.
         screen::setTimeFieldHooks({[](std::uint32_t t) { return time::formatTime(t); },
                                    [](std::string_view text) {
@@ -77,7 +71,7 @@ TEST_F(MapWindows, MeterMapShowsItsEntriesAndRefusesToDeleteTheLast) {
     EXPECT_EQ(shownRows()[1].substr(21, 11), "Meas. Meter");
     EXPECT_EQ(shownRows()[3].substr(21, 11), "    1  4/4 ");
     EXPECT_EQ(time::meterCount(), 1u);
-    EXPECT_FALSE(changed);
+    EXPECT_FALSE(store::isWorkChanged());
 }
 
 TEST_F(MapWindows, MeterMapAddsAChangeAtAMeasureAndDeletesIt) {
@@ -95,15 +89,15 @@ TEST_F(MapWindows, MeterMapAddsAChangeAtAMeasureAndDeletesIt) {
     EXPECT_EQ(time::meterEntry(1).measure, 3);
     EXPECT_EQ(time::meterEntry(1).numerator, 3);
     EXPECT_EQ(time::meterEntry(1).startTick, 960u);
-    EXPECT_TRUE(changed);
+    EXPECT_TRUE(store::isWorkChanged());
     EXPECT_EQ(time::nowTick(), 960u);  // Now follows the selected entry
 
-    changed = false;
+    store::clearWorkChanged();
     platform::scriptKeys("d");  // the window opens on the entry in force at Now
     platform::scriptKey(keys::Return);
     meterMapWindow();
     EXPECT_EQ(time::meterCount(), 1u);
-    EXPECT_TRUE(changed);
+    EXPECT_TRUE(store::isWorkChanged());
 }
 
 TEST_F(MapWindows, AMeterChangeRedrawsTheMarkerDisplays) {
@@ -142,14 +136,14 @@ TEST_F(MapWindows, TempoStepsBeepAtTheTopAndLeaveTheTempo) {
     tempoMapWindow();
     EXPECT_EQ(time::tempoEntry(0).tempo, 240);
     EXPECT_GT(test::headlessTerminal().bells + platform::bellCount(), bells);
-    EXPECT_FALSE(changed);
+    EXPECT_FALSE(store::isWorkChanged());
 
     platform::scriptKeys("-");
     platform::scriptKeys("[");
     platform::scriptKey(keys::Escape);
     tempoMapWindow();
     EXPECT_EQ(time::tempoEntry(0).tempo, 229);
-    EXPECT_TRUE(changed);
+    EXPECT_TRUE(store::isWorkChanged());
 }
 
 TEST_F(MapWindows, TempoMapAddsDeletesAndRefusesTheLastEntry) {
@@ -207,7 +201,7 @@ TEST_F(MapWindows, RegionMemorizeNameAndRecall) {
     platform::scriptKey(keys::Return);
     platform::scriptKeys("x");
     regionMemoryWindow();
-    EXPECT_TRUE(changed);
+    EXPECT_TRUE(store::isWorkChanged());
     EXPECT_EQ(time::regionName(1), "verse");
     ASSERT_FALSE(shownRows().empty());
     EXPECT_EQ(shownRows()[1].substr(4, 17), "Num From         ");
@@ -236,7 +230,7 @@ TEST_F(MapWindows, MemorizingOrNamingTheSameRegionAgainIsNoChange) {
     platform::scriptKey(keys::Escape);
     regionMemoryWindow();
     EXPECT_EQ(time::regionName(0), "verse");
-    EXPECT_FALSE(changed);
+    EXPECT_FALSE(store::isWorkChanged());
 }
 
 }  // namespace

@@ -41,7 +41,7 @@ class ViewFrameworkTest : public ViewTest {
         ViewTest::SetUp();
         switches().clear();
         views::setViewHooks(
-            {nullptr, nullptr, nullptr, [](int a, int b) { switches().emplace_back(a, b); }});
+            {nullptr, nullptr, [](int a, int b) { switches().emplace_back(a, b); }});
         views::registerView(views::kEventView, &events);
         views::registerView(views::kMeasureView, &measures);
     }

@@ -33,7 +33,7 @@ class ViewTest : public ScreenTest {
         ScreenTest::SetUp();
         screen::initMouse();
         transport() = {};
-        views::setViewHooks({[] { return transport().isPlaying; }, nullptr, nullptr, nullptr});
+        views::setViewHooks({[] { return transport().isPlaying; }, nullptr, nullptr});
         ASSERT_TRUE(views::createViewWindow());
         ASSERT_TRUE(views::openActiveView());
     }
