@@ -282,6 +282,7 @@ std::optional<int> drawTheMarkers() {
 std::optional<int> openTheTrackView() {
     if (views::viewFramework.views[views::kTrackView] == nullptr) views::resetTrackView();
     views::setViewHooks({isPlaying, isRecording, viewSwitched});
+    views::setSpaceNotPlay(startup.isSpaceNotPlay);
     if (!views::openActiveView()) fatalError("Not enough memory");
     if (!steps.midiLine.empty()) screen::showMessage("%s", steps.midiLine.c_str());
     updateEnables();

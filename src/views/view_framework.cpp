@@ -1,6 +1,5 @@
 #include "views/view_framework.h"
 
-#include "app/options.h"
 #include "platform/error_report.h"
 #include "platform/key_codes.h"
 #include "platform/state_reset.h"
@@ -59,6 +58,10 @@ void fallBackToTrackView(int oldView) {
 
 void setViewHooks(const ViewHooks& hooks) {
     viewFramework.hooks = hooks;
+}
+
+void setSpaceNotPlay(bool isSpaceNotPlay) {
+    viewFramework.isSpaceNotPlay = isSpaceNotPlay;
 }
 
 void registerView(int kind, View* view) {
@@ -151,7 +154,7 @@ void nowMovedRefresh() {
 }
 
 bool isSpaceSelecting() {
-    return app::startup.isSpaceNotPlay ||
+    return viewFramework.isSpaceNotPlay ||
            (screen::shiftState() & (screen::kShiftLeft | screen::kShiftRight)) != 0;
 }
 

@@ -59,12 +59,15 @@ struct ViewFrameworkState {
     std::array<View*, kViewKinds> views{};  // registered views; none: not in the program yet
     screen::Window* viewWindow = nullptr;
     ViewHooks hooks{};
+    bool isSpaceNotPlay = false;  // start-up option B: Space selects and never plays
 };
 
 extern ViewFrameworkState viewFramework;
 void resetViewFramework();  // destroys nothing: the view window belongs to start-up's stack
 
 void setViewHooks(const ViewHooks& hooks);
+// Start-up hands the views option B (Space is not Play) once the options are read.
+void setSpaceNotPlay(bool isSpaceNotPlay);
 // Views register themselves at start-up (the Track view does so in its reset).
 void registerView(int kind, View* view);
 

@@ -42,6 +42,14 @@ TEST_F(StartupSteps, StandingWindowsSitWhereTheScreenExpectsThem) {
     EXPECT_EQ(test::screenRowText(24).substr(0, 8), "Trambelo");
 }
 
+TEST_F(StartupSteps, OptionBReachesTheViewsWhenTheTrackViewOpens) {
+    EXPECT_FALSE(views::isSpaceSelecting());
+    views::viewFramework.views[views::kTrackView]->close();
+    startup.isSpaceNotPlay = true;
+    ASSERT_FALSE(openTheTrackView());
+    EXPECT_TRUE(views::isSpaceSelecting());
+}
+
 TEST_F(StartupSteps, ALoadsStatusTextsGoToTheMessageLine) {
     workfile::showLoadStatus("Not a Trambelo 2.0 file. . .");
     EXPECT_EQ(test::screenRowText(24).substr(0, 28), "Not a Trambelo 2.0 file. . .");

@@ -4,7 +4,6 @@
 
 #include <string>
 
-#include "app/options.h"
 #include "platform/term_session.h"
 #include "screen/colour_roles.h"
 #include "screen/events.h"
@@ -418,7 +417,7 @@ TEST_F(TrackViewTest, SpaceSelectsOnlyWithOptionBOrShift) {
     scriptKey(keys::F10);
     ASSERT_EQ(runView(), keys::F10);
     EXPECT_TRUE(store::isSelected(track(0)));
-    app::startup.isSpaceNotPlay = true;
+    views::setSpaceNotPlay(true);
     scriptKey(keys::Space);
     scriptKey(keys::F10);
     ASSERT_EQ(runView(), keys::F10);
