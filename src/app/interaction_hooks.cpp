@@ -1,6 +1,6 @@
 #include "app/interaction_hooks.h"
 
-#include "app/settings_file.h"
+#include "config/settings_file.h"
 #include "screen/colour_roles.h"
 #include "screen/dialog.h"
 #include "screen/message.h"
@@ -47,12 +47,13 @@ int parsePitchText(std::string_view text) {
 }
 
 void copySettingsColours() {
-    const Configuration& config = settingsFile.config;
+    const config::Configuration& settings = config::settingsFile.config;
     for (int i = 0; i < screen::kColourUseCount; ++i) {
-        const auto role = static_cast<ColourRole>(i);
-        screen::setRoleColours(static_cast<screen::ColourUse>(i),
-                               {highlightedColour(config, role), normalColour(config, role),
-                                backgroundColour(config, role)});
+        const auto role = static_cast<screen::ColourUse>(i);
+        screen::setRoleColours(
+            static_cast<screen::ColourUse>(i),
+            {config::highlightedColour(settings, role), config::normalColour(settings, role),
+             config::backgroundColour(settings, role)});
     }
 }
 

@@ -1,94 +1,20 @@
 #include "app/settings_file.h"
 
 #include <cstdio>
-#include <cstring>
 #include <memory>
 #include <optional>
-#include <system_error>
 
 #include "app/key_notice.h"
 #include "app/support_files.h"
 #include "platform/error_report.h"
-#include "platform/safe_write.h"
-#include "platform/state_reset.h"
 #include "platform/switch_box_port.h"
 
 namespace tram::app {
-
-SettingsFileState settingsFile;
-
-void resetSettingsFile() {
-    settingsFile = {};
-}
-TRAM_REGISTER_RESET(100, resetSettingsFile);
 
 namespace {
 
 constexpr std::string_view kReadError = "Error reading TRAMBELO.INI.  Press a key...\a";
 constexpr std::string_view kWriteError = "Error writing TRAMBELO.INI.  Press a key...";
-constexpr std::uint8_t kForegroundMask = 0x0F;
-constexpr std::uint8_t kBackgroundMask = 0x07;
-
-// The record's fields in file order (offset 0, 2, 3, 69, 93). Each copies
-// between the record and the little-endian bytes of the file.
-struct Field {
-    std::size_t size;
-    void (*load)(const std::uint8_t* from, Configuration& to);
-    void (*store)(const Configuration& from, std::uint8_t* to);
-};
-constexpr Field kFields[] = {
-    {2,
-     [](const std::uint8_t* b, Configuration& c) {
-         c.mpuPort = static_cast<std::uint16_t>(b[0] | (b[1] << 8));
-     },
-     [](const Configuration& c, std::uint8_t* b) {
-         b[0] = static_cast<std::uint8_t>(c.mpuPort & 0xFF);
-         b[1] = static_cast<std::uint8_t>(c.mpuPort >> 8);
-     }},
-    {1, [](const std::uint8_t* b, Configuration& c) { c.mpuIrq = b[0]; },
-     [](const Configuration& c, std::uint8_t* b) { b[0] = c.mpuIrq; }},
-    {kDirectoryFieldSize,
-     [](const std::uint8_t* b, Configuration& c) {
-         std::memcpy(c.defaultDirectory.data(), b, kDirectoryFieldSize);
-         // A file without the zero byte must not run the text into the colours.
-         c.defaultDirectory.back() = '\0';
-     },
-     [](const Configuration& c, std::uint8_t* b) {
-         std::memcpy(b, c.defaultDirectory.data(), kDirectoryFieldSize);
-     }},
-    {3 * kColourRoleCount,
-     [](const std::uint8_t* b, Configuration& c) {
-         for (auto& e : c.colours) {
-             e = {b[0], b[1], b[2]};
-             b += 3;
-         }
-     },
-     [](const Configuration& c, std::uint8_t* b) {
-         for (const auto& e : c.colours) {
-             b[0] = e.highlighted;
-             b[1] = e.normal;
-             b[2] = e.background;
-             b += 3;
-         }
-     }},
-    {kSwitchBoxPorts,
-     [](const std::uint8_t* b, Configuration& c) {
-         std::memcpy(c.switchBox.data(), b, kSwitchBoxPorts);
-     },
-     [](const Configuration& c, std::uint8_t* b) {
-         std::memcpy(b, c.switchBox.data(), kSwitchBoxPorts);
-     }},
-};
-
-std::filesystem::path startDirectoryFile() {
-    std::error_code ec;
-    std::filesystem::path cwd = std::filesystem::current_path(ec);
-    return ec ? std::filesystem::path(kSettingsFileName) : cwd / kSettingsFileName;
-}
-
-const ColourEntry& entryOf(const Configuration& config, ColourRole role) {
-    return config.colours[static_cast<std::size_t>(role)];
-}
 
 struct FileCloser {
     void operator()(std::FILE* f) const { std::fclose(f); }
@@ -96,73 +22,36 @@ struct FileCloser {
 
 }  // namespace
 
-bool decodeConfiguration(std::span<const std::uint8_t> bytes, Configuration& config) {
-    std::size_t at = 0;
-    for (const Field& f : kFields) {
-        if (bytes.size() - at < f.size) return false;
-        f.load(bytes.data() + at, config);
-        at += f.size;
-    }
-    return true;
-}
-
-std::array<std::uint8_t, kSettingsFileSize> encodeConfiguration(const Configuration& config) {
-    std::array<std::uint8_t, kSettingsFileSize> bytes{};
-    std::size_t at = 0;
-    for (const Field& f : kFields) {
-        f.store(config, bytes.data() + at);
-        at += f.size;
-    }
-    return bytes;
-}
-
 void readConfiguration() {
-    settingsFile.config = {};
-    std::optional<std::filesystem::path> found = findSupportFile(kSettingsFileName);
+    config::SettingsFileState& file = config::settingsFile;
+    file.config = {};
+    std::optional<std::filesystem::path> found = findSupportFile(config::kSettingsFileName);
     // The search's cache remembers only the last name, and start-up changes
     // directory later: keep the absolute place to write back to.
-    settingsFile.writePath = found ? *found : startDirectoryFile();
+    file.writePath = found ? *found : config::startDirectorySettingsFile();
     if (!found) return;
-    std::unique_ptr<std::FILE, FileCloser> file(std::fopen(found->c_str(), "rb"));
-    if (!file) return;
-    std::array<std::uint8_t, kSettingsFileSize> bytes{};
-    std::size_t got = std::fread(bytes.data(), 1, bytes.size(), file.get());
-    if (!decodeConfiguration(std::span(bytes.data(), got), settingsFile.config))
+    std::unique_ptr<std::FILE, FileCloser> in(std::fopen(found->c_str(), "rb"));
+    if (!in) return;
+    std::array<std::uint8_t, config::kSettingsFileSize> bytes{};
+    std::size_t got = std::fread(bytes.data(), 1, bytes.size(), in.get());
+    if (!config::decodeConfiguration(std::span(bytes.data(), got), file.config))
         showKeyNotice(kReadError);
 }
 
 bool writeConfiguration() {
-    if (settingsFile.writePath.empty()) settingsFile.writePath = startDirectoryFile();
-    auto bytes = encodeConfiguration(settingsFile.config);
-    if (platform::writeFileSafely(settingsFile.writePath, bytes)) return true;
+    if (config::writeSettingsFile()) return true;
     showKeyNotice(kWriteError);
     return false;
 }
 
-std::uint8_t highlightedColour(const Configuration& config, ColourRole role) {
-    return entryOf(config, role).highlighted & kForegroundMask;
-}
-std::uint8_t normalColour(const Configuration& config, ColourRole role) {
-    return entryOf(config, role).normal & kForegroundMask;
-}
-std::uint8_t backgroundColour(const Configuration& config, ColourRole role) {
-    return entryOf(config, role).background & kBackgroundMask;
-}
-
-std::string_view defaultDirectory(const Configuration& config) {
-    // strnlen: a record filled in memory may lack the zero byte.
-    return std::string_view(config.defaultDirectory.data(),
-                            strnlen(config.defaultDirectory.data(), kDirectoryFieldSize));
-}
-
-std::uint8_t switchBoxByte(const std::array<std::uint8_t, kSwitchBoxPorts>& inputs) {
+std::uint8_t switchBoxByte(const std::array<std::uint8_t, config::kSwitchBoxPorts>& inputs) {
     unsigned byte = 0;
-    for (int port = 0; port < kSwitchBoxPorts; ++port)
+    for (int port = 0; port < config::kSwitchBoxPorts; ++port)
         byte |= (inputs[static_cast<std::size_t>(port)] & 0x03u) << (2 * port);
     return static_cast<std::uint8_t>(byte);
 }
 
-void applySwitchBox(const std::array<std::uint8_t, kSwitchBoxPorts>& inputs) {
+void applySwitchBox(const std::array<std::uint8_t, config::kSwitchBoxPorts>& inputs) {
     auto written = platform::writeSwitchBoxByte(switchBoxByte(inputs));
     if (!written) reportError("Cannot set the switch box", written.error().detail);
 }

@@ -48,7 +48,7 @@ std::optional<int> parseCommandLine() {
 }
 
 std::optional<int> applyConfiguredSwitchBox() {
-    applySwitchBox(settingsFile.config.switchBox);
+    applySwitchBox(config::settingsFile.config.switchBox);
     return std::nullopt;
 }
 
@@ -59,7 +59,7 @@ std::optional<int> rememberTheStartDirectory() {
 }
 
 std::optional<int> changeToWorkFileDirectory() {
-    changeToDefaultDirectory(defaultDirectory(settingsFile.config));
+    changeToDefaultDirectory(config::defaultDirectory(config::settingsFile.config));
     return std::nullopt;
 }
 
@@ -90,7 +90,7 @@ constexpr StartupStep kSteps[] = {
     {"show the title screen", showTheTitle},
     // From here on fatal errors appear in a window.
     {"create the error window", makeTheErrorWindow},
-    // IRQ and port from settingsFile.config; registers the exit handler that removes it.
+    // IRQ and port from config::settingsFile.config; registers the exit handler that removes it.
     {"initialise the MPU-401 driver", initialiseTheDriver},
     // Five attempts; sets startup.isMpuPresent or shows the missing-interface banner.
     {"probe for the MPU-401", probeTheInterface},

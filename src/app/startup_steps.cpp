@@ -10,10 +10,10 @@
 #include "app/interaction_hooks.h"
 #include "app/options.h"
 #include "app/realtime_commands.h"
-#include "app/settings_file.h"
 #include "app/song_files.h"
 #include "app/status_source.h"
 #include "app/title_screen.h"
+#include "config/settings_file.h"
 #include "edit/clipboard.h"
 #include "mpu/mpu_commands.h"
 #include "mpu/mpu_port.h"
@@ -69,7 +69,7 @@ constexpr std::uint32_t kHeapMaximumParagraphs = 0xFFFF;
 
 void copyColourRoles() {
     for (int role = 0; role < screen::kColourUseCount; ++role) {
-        const auto& entry = settingsFile.config.colours[static_cast<std::size_t>(role)];
+        const auto& entry = config::settingsFile.config.colours[static_cast<std::size_t>(role)];
         screen::setRoleColours(static_cast<screen::ColourUse>(role),
                                {entry.highlighted, entry.normal, entry.background});
     }
@@ -180,7 +180,7 @@ std::optional<int> makeTheErrorWindow() {
 std::optional<int> initialiseTheDriver() {
     steps.midiLine = platform::startMidiSystem();
     mpu::useMpuPort(mpu::systemMpuPort());
-    mpu::mpuInstall(settingsFile.config.mpuIrq & 7, settingsFile.config.mpuPort);
+    mpu::mpuInstall(config::settingsFile.config.mpuIrq & 7, config::settingsFile.config.mpuPort);
     // All End, MIDI Stop and queued banks wake the input wait at once instead of a tick later.
     const int wakeFd = platform::foregroundWakeFd();
     if (wakeFd >= 0)

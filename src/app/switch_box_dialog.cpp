@@ -16,11 +16,11 @@ namespace {
 constexpr int kDialogGoOn = 2;
 
 // What the dialog edits while it is open; the callback has no other way to it.
-std::array<std::int16_t, kSwitchBoxPorts> shown{};
+std::array<std::int16_t, config::kSwitchBoxPorts> shown{};
 
-std::array<std::uint8_t, kSwitchBoxPorts> shownInputs() {
-    std::array<std::uint8_t, kSwitchBoxPorts> inputs{};
-    for (int i = 0; i < kSwitchBoxPorts; ++i)
+std::array<std::uint8_t, config::kSwitchBoxPorts> shownInputs() {
+    std::array<std::uint8_t, config::kSwitchBoxPorts> inputs{};
+    for (int i = 0; i < config::kSwitchBoxPorts; ++i)
         inputs[static_cast<std::size_t>(i)] =
             static_cast<std::uint8_t>(shown[static_cast<std::size_t>(i)] & 3);
     return inputs;
@@ -34,7 +34,7 @@ int switchBoxButton(int buttonKey, int /*currentItem*/) {
             break;
         case 'S':
         case 's':
-            settingsFile.config.switchBox = shownInputs();
+            config::settingsFile.config.switchBox = shownInputs();
             writeConfiguration();
             break;
         default:
@@ -83,15 +83,15 @@ void switchBoxCommand() {
         {10, 39, "", screen::kButtonRow, 2, 0, buttons},
     };
     static constexpr screen::DialogBox kDialog{"Switch Controller Ports", 14, 60, kItems};
-    Configuration& config = settingsFile.config;
-    const std::array<std::uint8_t, kSwitchBoxPorts> before = config.switchBox;
-    for (int i = 0; i < kSwitchBoxPorts; ++i)
+    config::Configuration& settings = config::settingsFile.config;
+    const std::array<std::uint8_t, config::kSwitchBoxPorts> before = settings.switchBox;
+    for (int i = 0; i < config::kSwitchBoxPorts; ++i)
         shown[static_cast<std::size_t>(i)] =
             static_cast<std::int16_t>(before[static_cast<std::size_t>(i)] & 3);
     const int result = screen::runDialogWithButtons(kDialog, switchBoxButton,
                                                     {&shown[0], &shown[1], &shown[2], &shown[3]});
-    config.switchBox = result == screen::kDialogAccepted ? shownInputs() : before;
-    applySwitchBox(config.switchBox);
+    settings.switchBox = result == screen::kDialogAccepted ? shownInputs() : before;
+    applySwitchBox(settings.switchBox);
 }
 
 }  // namespace tram::app

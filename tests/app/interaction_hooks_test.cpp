@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "app/settings_file.h"
+#include "config/settings_file.h"
 #include "platform/headless_input.h"
 #include "platform/key_codes.h"
 #include "screen/colour_roles.h"
@@ -30,7 +30,7 @@ TEST_F(InteractionHooks, TimeFieldsTypeInTheSongsMeter) {
 }
 
 TEST_F(InteractionHooks, ScreensTakeTheSettingsColours) {
-    settingsFile.config.colours[1] = {12, 14, 9};  // background beyond 7 is masked
+    config::settingsFile.config.colours[1] = {12, 14, 9};  // background beyond 7 is masked
     installInteractionHooks();
     const auto c = screen::roleColours(screen::ColourUse::DialogBoxes);
     EXPECT_EQ(c.highlighted, 12);

@@ -7,9 +7,9 @@
 #include <vector>
 
 #include "app/options.h"
-#include "app/settings_file.h"
 #include "app/start_directory.h"
 #include "app/support_files.h"
+#include "config/settings_file.h"
 #include "platform/exit_handlers.h"
 #include "support/temp_dir.h"
 #include "support/test_state.h"
@@ -39,8 +39,8 @@ class Startup : public test::StateTest {
         ::setenv("PATH", oldPath_.c_str(), 1);
         StateTest::TearDown();
     }
-    void writeSettings(const Configuration& c) {
-        auto bytes = encodeConfiguration(c);
+    void writeSettings(const config::Configuration& c) {
+        auto bytes = config::encodeConfiguration(c);
         test::writeFileText(dir / "start" / "TRAMBELO.INI",
                             std::string(bytes.begin(), bytes.end()));
     }
@@ -53,7 +53,7 @@ class Startup : public test::StateTest {
 };
 
 TEST_F(Startup, UnknownOptionEndsWithCodeOneAfterTheSettingsWereRead) {
-    Configuration c;
+    config::Configuration c;
     c.mpuIrq = 5;
     writeSettings(c);
     testing::internal::CaptureStderr();
@@ -63,7 +63,7 @@ TEST_F(Startup, UnknownOptionEndsWithCodeOneAfterTheSettingsWereRead) {
     EXPECT_EQ(code, 1);
     EXPECT_EQ(testing::internal::GetCapturedStderr(), "Unknown option: q\a\n");
     EXPECT_EQ(out, "");  // nothing after the options ran
-    EXPECT_EQ(settingsFile.config.mpuIrq, 5);
+    EXPECT_EQ(config::settingsFile.config.mpuIrq, 5);
     EXPECT_TRUE(startup.isSpaceNotPlay);
     EXPECT_TRUE(startup.startDirectory.empty());
 }

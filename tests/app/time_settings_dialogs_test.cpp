@@ -5,9 +5,9 @@
 #include <cstdlib>
 #include <filesystem>
 
-#include "app/settings_file.h"
 #include "app/song_files.h"
 #include "app/switch_box_dialog.h"
+#include "config/settings_file.h"
 #include "platform/headless_input.h"
 #include "platform/key_codes.h"
 #include "store/song_settings.h"
@@ -142,7 +142,7 @@ class SwitchBox : public TimeSettings {
   protected:
     void SetUp() override {
         TimeSettings::SetUp();
-        settingsFile.writePath = dir_ / "TRAMBELO.INI";
+        config::settingsFile.writePath = dir_ / "TRAMBELO.INI";
         test::writeFileText(dir_ / "box", std::string(1, '\0'));
         ::setenv("TRAM_SWITCHBOX", (dir_ / "box").c_str(), 1);
     }
@@ -162,9 +162,9 @@ TEST_F(SwitchBox, CancelPutsTheValuesBackAndSendsThemAgain) {
     platform::scriptKey(keys::Escape);
     switchBoxCommand();
     const std::string written = test::readFileText(dir_ / "TRAMBELO.INI");
-    ASSERT_EQ(written.size(), kSettingsFileSize);
+    ASSERT_EQ(written.size(), config::kSettingsFileSize);
     EXPECT_EQ(static_cast<std::uint8_t>(written[93]), 3);  // saved while the dialog was open
-    EXPECT_EQ(settingsFile.config.switchBox, (std::array<std::uint8_t, 4>{0, 1, 2, 3}));
+    EXPECT_EQ(config::settingsFile.config.switchBox, (std::array<std::uint8_t, 4>{0, 1, 2, 3}));
     EXPECT_EQ(boxByte(), 0xE4);  // 0, 1, 2, 3 in two bits each, sent on closing
 }
 
@@ -173,7 +173,7 @@ TEST_F(SwitchBox, AcceptKeepsTheValues) {
     platform::scriptKeys("1");  // port 2 takes input 1
     platform::scriptKey(keys::Return);
     switchBoxCommand();
-    EXPECT_EQ(settingsFile.config.switchBox, (std::array<std::uint8_t, 4>{0, 0, 2, 3}));
+    EXPECT_EQ(config::settingsFile.config.switchBox, (std::array<std::uint8_t, 4>{0, 0, 2, 3}));
     EXPECT_EQ(boxByte(), 0xE0);
 }
 

@@ -10,7 +10,7 @@
 #include <cstdlib>
 #include <span>
 
-#include "app/settings_file.h"
+#include "config/settings_file.h"
 
 namespace {
 // Where each field ends in the 97-byte record, written out independently of the decoder.
@@ -19,7 +19,7 @@ constexpr std::size_t kDirectoryLastByte = 68;
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    using namespace tram::app;
+    using namespace tram::config;
     Configuration config;
     bool complete = decodeConfiguration(std::span(data, size), config);
     if (config.defaultDirectory.back() != '\0') std::abort();
