@@ -4,10 +4,7 @@
 #include "screen/colour_roles.h"
 #include "screen/dialog.h"
 #include "screen/message.h"
-#include "store/heapmem.h"
-#include "store/track_table.h"
 #include "time/markers.h"
-#include "time/meter_map.h"
 #include "time/pitch_names.h"
 #include "time/tempo_map.h"
 #include "time/time_format.h"
@@ -59,29 +56,11 @@ void copySettingsColours() {
 
 }  // namespace
 
-screen::StatusValues songStatusValues() {
-    screen::StatusValues v;
-    const store::Tick now = time::nowTick();
-    v.tempo = static_cast<unsigned>(time::tempoAtTick(now));
-    v.tempoOffset = time::relativeTempoText(time::currentTempoOffsetValue());
-    const time::MeterEntry meter = time::meterAtTick(now);
-    v.meterNumerator = meter.numerator;
-    v.meterDenominatorExponent = meter.denominatorExponent;
-    v.keyName = time::pitchName(time::keySignature.tonic).substr(0, 2);
-    v.autoShuttle = store::trackTable.shuttleFlags;
-    for (const auto& track : store::trackTable.tracks) v.mainEvents += track.events.count;
-    v.freeHeapBytes = store::freeBytes();
-    return v;
-}
-
 void installInteractionHooks() {
     copySettingsColours();
     screen::setTimeFieldHooks(
         {formatSongTime, parseSongTime, songTicks, nowTime, fromTime, thruTime});
     screen::setPitchFieldHooks({pitchText, parsePitchText, nullptr});
-    screen::StatusHooks status = screen::statusWindow.hooks;
-    status.values = songStatusValues;
-    screen::setStatusHooks(status);
 }
 
 }  // namespace tram::app
