@@ -17,6 +17,7 @@
 #include "screen/message.h"
 #include "screen/screen_output.h"
 #include "screen/status_window.h"
+#include "screen/step_keys.h"
 #include "screen/window.h"
 #include "store/song_settings.h"
 #include "store/track_table.h"
@@ -108,24 +109,16 @@ void moveOffset(int step) {
 
 // False when the window is to close; `isKept` then tells Return from Escape.
 bool tempoWindowKey(TempoWindow& w, int key, bool& isKept) {
+    if (const std::optional<int> delta = screen::stepKeyDelta(key)) {
+        stepTempoSide(w, *delta);
+        return true;
+    }
     switch (key) {
         case keys::Tab:
         case keys::ShiftTab:
         case keys::Left:
         case keys::Right:
             w.isOffsetSide = !w.isOffsetSide;
-            break;
-        case '+':
-            stepTempoSide(w, 1);
-            break;
-        case '-':
-            stepTempoSide(w, -1);
-            break;
-        case ']':
-            stepTempoSide(w, 10);
-            break;
-        case '[':
-            stepTempoSide(w, -10);
             break;
         case keys::Up:
             if (w.isOffsetSide) moveOffset(-1);

@@ -8,6 +8,7 @@
 #include "screen/dialog.h"
 #include "screen/events.h"
 #include "screen/help_topics.h"
+#include "screen/line_editor.h"
 #include "screen/message.h"
 #include "screen/screen_output.h"
 #include "time/markers.h"
@@ -124,6 +125,22 @@ void gotoListTime(ListWindow& w, std::size_t (*indexAtTick)(std::uint32_t tick))
     if (screen::promptTime(t, "Goto time. . .") != screen::kDialogAccepted) return;
     time::setNow(t);
     screen::setListCursor(w.list, static_cast<int>(indexAtTick(t)));
+}
+
+std::optional<ListKeyOutcome> sharedListKey(ListWindow& w, int key,
+                                            std::size_t (*indexAtTick)(std::uint32_t tick)) {
+    switch (screen::upperCase(key)) {
+        case 'G':
+        case keys::F5:
+            gotoListTime(w, indexAtTick);
+            return ListKeyOutcome::Stay;
+        case 'X':
+        case keys::Return:
+        case keys::Escape:
+            return ListKeyOutcome::Leave;
+        default:
+            return std::nullopt;
+    }
 }
 
 bool runListWindow(const ListWindowLayout& layout, std::span<screen::Button> buttons,

@@ -6,6 +6,7 @@
 #pragma once
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -70,5 +71,10 @@ void mapListChanged(ListWindow& window, int count, int cursor);
 
 // Asks for a time, moves now there and the cursor to the item in force then.
 void gotoListTime(ListWindow& window, std::size_t (*indexAtTick)(std::uint32_t tick));
+
+// The keys the map windows share, in either case: G or F5 goes to a time
+// (gotoListTime) and stays, X, Return or Escape leaves. Nothing for other keys.
+std::optional<ListKeyOutcome> sharedListKey(ListWindow& window, int key,
+                                            std::size_t (*indexAtTick)(std::uint32_t tick));
 
 }  // namespace tram::views

@@ -66,10 +66,6 @@ void deleteMeterChange(ListWindow& w) {
     meterMapChanged(w, w.list.cursor);
 }
 
-void gotoMeterTime(ListWindow& w) {
-    gotoListTime(w, time::meterIndexAtTick);
-}
-
 ListKeyOutcome meterKey(ListWindow& w, int key) {
     switch (screen::upperCase(key)) {
         case 'A':
@@ -80,16 +76,8 @@ ListKeyOutcome meterKey(ListWindow& w, int key) {
         case keys::Del:
             deleteMeterChange(w);
             break;
-        case 'G':
-        case keys::F5:
-            gotoMeterTime(w);
-            break;
-        case 'X':
-        case keys::Return:
-        case keys::Escape:
-            return ListKeyOutcome::Leave;
         default:
-            break;
+            return sharedListKey(w, key, time::meterIndexAtTick).value_or(ListKeyOutcome::Stay);
     }
     return ListKeyOutcome::Stay;
 }

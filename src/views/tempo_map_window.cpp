@@ -10,6 +10,7 @@
 #include "screen/message.h"
 #include "screen/screen_output.h"
 #include "screen/sound.h"
+#include "screen/step_keys.h"
 #include "time/markers.h"
 #include "time/refresh_requests.h"
 #include "time/tempo_map.h"
@@ -89,10 +90,6 @@ void fillTempo(ListWindow& w) {
     tempoMapChanged(w, static_cast<int>(time::tempoIndexAtTick(v.from)));
 }
 
-void gotoTempoTime(ListWindow& w) {
-    gotoListTime(w, time::tempoIndexAtTick);
-}
-
 void stepTempo(ListWindow& w, int delta) {
     if (!time::stepTempoEntry(selected(w), delta)) {
         screen::beep();
@@ -102,19 +99,11 @@ void stepTempo(ListWindow& w, int delta) {
 }
 
 ListKeyOutcome tempoKey(ListWindow& w, int key) {
+    if (const std::optional<int> delta = screen::stepKeyDelta(key)) {
+        stepTempo(w, *delta);
+        return ListKeyOutcome::Stay;
+    }
     switch (screen::upperCase(key)) {
-        case '+':
-            stepTempo(w, 1);
-            break;
-        case '-':
-            stepTempo(w, -1);
-            break;
-        case ']':
-            stepTempo(w, 10);
-            break;
-        case '[':
-            stepTempo(w, -10);
-            break;
         case 'A':
         case keys::Ins:
             addTempoChange(w);
@@ -129,16 +118,8 @@ ListKeyOutcome tempoKey(ListWindow& w, int key) {
         case 'F':
             fillTempo(w);
             break;
-        case 'G':
-        case keys::F5:
-            gotoTempoTime(w);
-            break;
-        case 'X':
-        case keys::Return:
-        case keys::Escape:
-            return ListKeyOutcome::Leave;
         default:
-            break;
+            return sharedListKey(w, key, time::tempoIndexAtTick).value_or(ListKeyOutcome::Stay);
     }
     return ListKeyOutcome::Stay;
 }

@@ -9,6 +9,7 @@
 #include "platform/key_codes.h"
 #include "screen/keyboard.h"
 #include "screen/message.h"
+#include "screen/step_keys.h"
 #include "store/track_table.h"
 #include "views/track_view.h"
 #include "views/view_framework.h"
@@ -66,31 +67,20 @@ void changed() {
     noteWorkChanged();
 }
 
-void editNumberColumn(int key, std::int8_t Track::*field, int small, int large) {
+void editNumberColumn(int key, std::int8_t Track::*field, int large) {
     const int value = current().*field;
     int next = value;
-    switch (key) {
-        case keys::Return: {
-            std::int16_t typed = static_cast<std::int16_t>(value);
-            const TrackColumn& c = kTrackColumns[static_cast<std::size_t>(trackView.cursorColumn)];
-            if (!accepted(screen::editNumber(spotAt(c.start), typed, -127, 127))) return;
-            next = typed;
-            break;
-        }
-        case '+':
-            if (value < 127) next = value + small;
-            break;
-        case '-':
-            if (value > -127) next = value - small;
-            break;
-        case '[':
-            if (value > -127 + large) next = value - large;
-            break;
-        case ']':
-            if (value < 127 - large) next = value + large;
-            break;
-        default:
-            return;
+    if (key == keys::Return) {
+        std::int16_t typed = static_cast<std::int16_t>(value);
+        const TrackColumn& c = kTrackColumns[static_cast<std::size_t>(trackView.cursorColumn)];
+        if (!accepted(screen::editNumber(spotAt(c.start), typed, -127, 127))) return;
+        next = typed;
+    } else if (const std::optional<int> delta = screen::stepKeyDelta(key, large)) {
+        // A large step stops one short of either end; a single step reaches it.
+        const int limit = (*delta == 1 || *delta == -1) ? 127 : 126;
+        next = screen::stepWithin(value, *delta, -limit, limit);
+    } else {
+        return;
     }
     if (next == value) return;
     underMask([&](Track& t) { t.*field = static_cast<std::int8_t>(next); });
@@ -168,10 +158,8 @@ void editOffset(int key) {
             return;
         next = typed;
     }
-    if (key == '+' && value < 32767) next = value + 1;
-    if (key == '-' && value > -32767) next = value - 1;
-    if (key == '[' && value >= -32757) next = value - 10;
-    if (key == ']' && value <= 32757) next = value + 10;
+    if (const std::optional<int> delta = screen::stepKeyDelta(key))
+        next = screen::stepWithin(value, *delta, -32767, 32767);
     if (next == value) return;
     underMask([&](Track& t) { t.offset = static_cast<std::int16_t>(next); });
     changed();
@@ -207,8 +195,8 @@ void editPort(int key) {
         if (!typed) return;
         next = *typed;
     }
-    if (key == '+' && value < 7) next = value + 1;
-    if (key == '-' && value > 0) next = value - 1;
+    if (const std::optional<int> delta = screen::stepKeyDelta(key, 0))
+        next = screen::stepWithin(value, *delta, 0, 7);
     if (next == value) return;
     underMask([&](Track& t) { t.port = static_cast<std::uint8_t>(next); });
     changed();
@@ -224,8 +212,8 @@ void editChannel(int key) {
             return;
         next = typed - 1;
     }
-    if (key == '+' && value < 15) next = value + 1;
-    if (key == '-' && value >= 0) next = value - 1;
+    if (const std::optional<int> delta = screen::stepKeyDelta(key, 0))
+        next = screen::stepWithin(value, *delta, -1, 15);  // -1: the events' own channels
     if (next == value) return;
     underMask([&](Track& t) { t.channel = static_cast<std::int8_t>(next); });
     changed();
@@ -246,9 +234,9 @@ void runColumnEditor(int column, int key) {
         case kLoopColumn:
             return editLoop(key);
         case kKeyColumn:
-            return editNumberColumn(key, &Track::keyPlus, 1, 12);
+            return editNumberColumn(key, &Track::keyPlus, 12);
         case kVelColumn:
-            return editNumberColumn(key, &Track::velPlus, 1, 10);
+            return editNumberColumn(key, &Track::velPlus, 10);
         case kOffsetColumn:
             return editOffset(key);
         case kPortColumn:

@@ -11,6 +11,7 @@
 #include "screen/help_topics.h"
 #include "screen/keyboard.h"
 #include "screen/scroll_bar.h"
+#include "screen/step_keys.h"
 #include "store/track_table.h"
 #include "views/track_column_editors.h"
 
@@ -204,7 +205,7 @@ constexpr MoveKey kMoveKeys[] = {
 };
 
 bool isEditKey(int key) {
-    return key == keys::Return || key == '+' || key == '-' || key == '[' || key == ']';
+    return key == keys::Return || screen::isStepKey(key);
 }
 
 // ---- Mouse ---------------------------------------------------------------------------------

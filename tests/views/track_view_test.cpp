@@ -178,6 +178,9 @@ const StepCase kStepCases[] = {
     {"Pt + on 8 does nothing", 8, 7, '+', 7},
     {"Pt - on 1 does nothing", 8, 0, '-', 0},
     {"Pt + on 1", 8, 0, '+', 1},
+    {"Pt - on a wide port 12 gives 11", 8, 11, '-', 10},
+    {"Pt ] does nothing", 8, 3, ']', 3},
+    {"Ch [ does nothing", 9, 5, '[', 5},
 };
 
 int settingOf(int column, const store::Track& t) {
