@@ -19,9 +19,11 @@
 #include "store/track_table.h"
 #include "store/undo.h"
 #include "time/tempo_map.h"
+#include "views/comments_notepad.h"
 #include "views/mark_goto_commands.h"
 #include "views/meter_map_window.h"
 #include "views/region_memory_window.h"
+#include "views/sysex_librarian_window.h"
 #include "views/tempo_map_window.h"
 #include "views/track_commands.h"
 #include "views/view_framework.h"
@@ -156,8 +158,8 @@ constexpr Command kCommands[] = {
     {kViewMenu, "Measures", 'M', 345, "Sh-F6", kDirect, kAlways, CheckRule::CurrentView, 2, notYetAvailable},
     {kViewMenu, "Notes", 'N', 365, "Alt-F6", kDirect, kAlways, CheckRule::CurrentView, 3, notYetAvailable},
     TRAM_SEPARATOR(kViewMenu),
-    {kViewMenu, "Comments", 'C', kNoKey, "", kMore, kAlways, kNoCheck, 0, notYetAvailable},
-    {kViewMenu, "System Exclusive", 'x', kNoKey, "", kMore, kIdle, kNoCheck, 0, notYetAvailable},
+    {kViewMenu, "Comments", 'C', kNoKey, "", kMore, kAlways, kNoCheck, 0, views::commentsNotepad},
+    {kViewMenu, "System Exclusive", 'x', kNoKey, "", kMore, kIdle, kNoCheck, 0, views::sysexLibrarianWindow},
     {kViewMenu, "Tempo Map", 'p', kNoKey, "", kMore, kIdle, kNoCheck, 0, views::tempoMapWindow},
     {kViewMenu, "Meter Map", 'r', kNoKey, "", kMore, kIdle, kNoCheck, 0, views::meterMapWindow},
     // Settings

@@ -73,7 +73,7 @@ constexpr StartupStep kSteps[] = {
     // Terminal: at least 80x25 text cells.
     {"check the video mode", openTheTerminal},
     // Unless startup.skipDumpMacroFile; a syntax error in the file is fatal.
-    {"load the dump-request macro file", nullptr},
+    {"load the dump-request macro file", loadTheDumpMacros},
     // Minimum 250 paragraphs, maximum 0xFFFF, reserve startup.memoryReserve;
     // failure prints "Not enough memory" and a line end on stdout, exit code 1.
     {"create the handle heap", createTheHeap},

@@ -5,6 +5,7 @@
 
 #include "app/command_loop.h"
 #include "app/command_table.h"
+#include "app/dump_macro_file.h"
 #include "app/error_window.h"
 #include "app/file_commands.h"
 #include "app/interaction_hooks.h"
@@ -12,6 +13,8 @@
 #include "app/realtime_commands.h"
 #include "app/song_files.h"
 #include "app/status_source.h"
+#include "app/support_files.h"
+#include "app/switch_box_dialog.h"
 #include "app/title_screen.h"
 #include "config/settings_file.h"
 #include "edit/clipboard.h"
@@ -40,6 +43,7 @@
 #include "store/track_table.h"
 #include "store/undo.h"
 #include "sysx/comments.h"
+#include "sysx/dump_macros.h"
 #include "sysx/sysx_banks.h"
 #include "time/meter_map.h"
 #include "time/region_memory.h"
@@ -126,6 +130,15 @@ std::optional<int> openTheTerminal() {
         return 1;
     }
     platform::setInputSource(&platform::terminalInputSource());
+    return std::nullopt;
+}
+
+// Before the heap and the error window: a syntax error ends start-up through the fatal
+// path, which prints its lines once the terminal is back.
+std::optional<int> loadTheDumpMacros() {
+    if (startup.skipDumpMacroFile) return std::nullopt;
+    if (!loadDumpMacroFile(findSupportFile(sysx::kMacroFileName)))
+        fatalError("Syntax error", "Sysx Dump Request Macro File");
     return std::nullopt;
 }
 
@@ -281,7 +294,7 @@ std::optional<int> drawTheMarkers() {
 
 std::optional<int> openTheTrackView() {
     if (views::viewFramework.views[views::kTrackView] == nullptr) views::resetTrackView();
-    views::setViewHooks({isPlaying, isRecording, viewSwitched});
+    views::setViewHooks({isPlaying, isRecording, viewSwitched, switchBoxCommand});
     views::setSpaceNotPlay(startup.isSpaceNotPlay);
     if (!views::openActiveView()) fatalError("Not enough memory");
     if (!steps.midiLine.empty()) screen::showMessage("%s", steps.midiLine.c_str());

@@ -7,6 +7,7 @@
 namespace tram::app {
 
 std::optional<int> openTheTerminal();
+std::optional<int> loadTheDumpMacros();
 std::optional<int> createTheHeap();
 std::optional<int> takeTheBreakKeys();
 std::optional<int> handOverMouseAllowed();

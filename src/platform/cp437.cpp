@@ -108,4 +108,51 @@ std::optional<std::uint8_t> unicodeToCp437(char32_t scalar) {
     return it->second;
 }
 
+namespace {
+// Length and value of the well-formed character at the start of text, or length 0.
+std::pair<std::size_t, char32_t> scalarAt(std::string_view text) {
+    const auto lead = static_cast<unsigned char>(text[0]);
+    if (lead < 0x80) return {1, lead};
+    std::size_t length = 0;
+    char32_t scalar = 0;
+    if (lead >= 0xC2 && lead <= 0xDF) {
+        length = 2;
+        scalar = lead & 0x1F;
+    } else if (lead >= 0xE0 && lead <= 0xEF) {
+        length = 3;
+        scalar = lead & 0x0F;
+    } else if (lead >= 0xF0 && lead <= 0xF4) {
+        length = 4;
+        scalar = lead & 0x07;
+    } else {
+        return {0, 0};
+    }
+    if (text.size() < length) return {0, 0};
+    for (std::size_t i = 1; i < length; ++i) {
+        const auto b = static_cast<unsigned char>(text[i]);
+        if ((b & 0xC0) != 0x80) return {0, 0};
+        scalar = (scalar << 6) | (b & 0x3F);
+    }
+    const bool isOverlong = (length == 3 && scalar < 0x800) || (length == 4 && scalar < 0x10000);
+    if (isOverlong || (scalar >= 0xD800 && scalar <= 0xDFFF) || scalar > 0x10FFFF) return {0, 0};
+    return {length, scalar};
+}
+}  // namespace
+
+std::string utf8ToCp437(std::string_view text) {
+    std::string out;
+    while (!text.empty()) {
+        auto [length, scalar] = scalarAt(text);
+        if (length == 0) {
+            out.push_back('?');
+            text.remove_prefix(1);
+            continue;
+        }
+        const std::optional<std::uint8_t> c = scalar == 0 ? std::nullopt : unicodeToCp437(scalar);
+        out.push_back(c ? static_cast<char>(*c) : '?');
+        text.remove_prefix(length);
+    }
+    return out;
+}
+
 }  // namespace tram::platform

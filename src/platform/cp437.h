@@ -21,4 +21,8 @@ void appendCp437AsUtf8(std::string& out, std::uint8_t character);
 // none. U+0020 gives 0x20 (not 0x00, which merely looks like a space).
 std::optional<std::uint8_t> unicodeToCp437(char32_t scalar);
 
+// A UTF-8 text in code page 437: "?" for each character the code page has no
+// form for, and for each byte that is not part of a well-formed character.
+std::string utf8ToCp437(std::string_view text);
+
 }  // namespace tram::platform

@@ -933,10 +933,19 @@ void channelIn(std::span<const std::uint8_t> m, std::uint32_t ticksAgo) {
     pushUnit({unit.data(), at});
 }
 
+// Too long to hand over whole: the message goes nowhere, and the host can tell.
+void dropLongExclusive() {
+    core.in.inExclusive = false;
+    core.inExclusive.clear();
+    if (core.exclusiveToHost) ++core.counters.droppedExclusiveUnits;
+}
+
 void exclusiveEnd() {
     if (core.exclusiveToHost && makeRoom(core.inExclusive.size() + 1)) {
         core.output.pushBack({0xFF, Tag::None, 0});
         for (std::uint8_t b : core.inExclusive) core.output.pushBack({b, Tag::None, 0});
+    } else if (core.exclusiveToHost) {
+        ++core.counters.droppedExclusiveUnits;
     }
     if (core.exclusiveThru) sendMidi(core.inExclusive);
     core.inExclusive.clear();
@@ -997,7 +1006,7 @@ void midiInByte(std::uint8_t b, std::uint32_t ticksAgo) {
             if (core.inExclusive.size() < kExclusiveLimit)
                 core.inExclusive.push_back(b);
             else
-                core.in.inExclusive = false;  // too long to hand over whole: dropped
+                dropLongExclusive();
             return;
         }
         if (b == 0xF7) {

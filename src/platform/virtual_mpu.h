@@ -70,10 +70,12 @@ TickPeriod vmpuTickPeriod();
 void vmpuMidiIn(std::span<const std::uint8_t> bytes, std::uint32_t ticksAgo = 0);
 
 // Counters for the status line and the tests: bytes the host wrote that nothing expected,
-// units dropped because the host stopped reading.
+// units dropped because the host stopped reading, and incoming exclusive messages meant for
+// the host that it never got (too long to hand over whole, or no room left for them).
 struct VirtualMpuCounters {
     std::uint32_t droppedDataWrites = 0;
     std::uint32_t droppedUnits = 0;
+    std::uint32_t droppedExclusiveUnits = 0;
 };
 VirtualMpuCounters vmpuCounters();
 

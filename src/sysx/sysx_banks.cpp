@@ -63,6 +63,15 @@ bool setBankData(int bank, std::span<const std::uint8_t> bytes) {
     return true;
 }
 
+bool adoptBankBlock(int bank, store::Handle block, std::uint16_t length) {
+    if (!isBankNumber(bank) || length == 0 || block == store::kNoHandle) return false;
+    SysexBank& b = sysexBanks.banks[static_cast<std::size_t>(bank)];
+    releaseData(b);
+    b.data = block;
+    b.length = length;
+    return true;
+}
+
 std::span<const std::uint8_t> bankData(int bank) {
     if (!isBankNumber(bank)) return {};
     const SysexBank& b = sysexBanks.banks[static_cast<std::size_t>(bank)];

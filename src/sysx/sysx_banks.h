@@ -41,6 +41,10 @@ void clearBank(int bank);
 std::uint8_t* replaceBankData(int bank, std::uint16_t length);
 // Copies bytes into the bank; false, bank unchanged, when there is no memory.
 bool setBankData(int bank, std::span<const std::uint8_t> bytes);
+// Hands a filled heap block of `length` bytes to the bank, which owns it from then on (its
+// old bytes are released). False, and the block left with the caller, for a bank outside
+// 0-63 or a length of 0.
+bool adoptBankBlock(int bank, store::Handle block, std::uint16_t length);
 // Valid until the next allocation; empty for an empty bank.
 std::span<const std::uint8_t> bankData(int bank);
 

@@ -72,12 +72,15 @@ int nextKey(ListWindow& w, int key) {
     return button;
 }
 
-void runLoop(ListWindow& w, ListKeyHandler handler, ListAfterKey afterKey) {
+void runLoop(ListWindow& w, ListKeyHandler handler, ListAfterKey afterKey, int doubleClickKey) {
     for (;;) {
         int key = screen::waitEvent();
         if (key == keys::Quit) return;
         const int listed = screen::listBoxKey(w.list, key);
         if (listed == 0) key = nextKey(w, key);
+        if (listed < 0 && doubleClickKey != 0 &&
+            handler(w, doubleClickKey) == ListKeyOutcome::Leave)
+            return;
         if (listed == 0 && key != 0 && handler(w, key) == ListKeyOutcome::Leave) return;
         if (afterKey != nullptr) afterKey(w);
     }
@@ -158,7 +161,7 @@ bool runListWindow(const ListWindowLayout& layout, std::span<screen::Button> but
     screen::pushEventMask();
     screen::setEventMask(screen::kEventKey | screen::kEventLeftPress);
     screen::refreshWindow(w.window);
-    runLoop(w, handler, afterKey);
+    runLoop(w, handler, afterKey, layout.doubleClickKey);
     screen::popEventMask();
     screen::showCursor();
     closeListWindow(w);

@@ -32,6 +32,7 @@ struct ListWindowLayout {
     std::string_view module;  // for the internal error when the window cannot be made
     int errorLine = 0;
     std::string_view errorText;  // "Out of window memory" or the owner's words
+    int doubleClickKey = 0;      // handed to the owner for a double click on an item; 0: none
 };
 
 struct ListWindow {

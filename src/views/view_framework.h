@@ -51,6 +51,8 @@ struct ViewHooks {
     bool (*isRecording)() = nullptr;
     // Moves the View menu's check mark after a successful switch.
     void (*viewSwitched)(int oldView, int newView) = nullptr;
+    // Ctrl-W in the song's other screens: the switch-box dialog (the settings own it).
+    void (*switchBox)() = nullptr;
 };
 
 struct ViewFrameworkState {

@@ -73,7 +73,6 @@ TEST_F(Startup, UnknownOptionEndsWithCodeOneAfterTheSettingsWereRead) {
 TEST_F(Startup, OnlyTheSubsystemsNotBuiltYetAreNotJoined) {
     const std::vector<std::string_view> missing = stepsNotJoined();
     const std::vector<std::string_view> expected = {
-        "load the dump-request macro file",
         "run the configuration setup",
         "reset the event filter",
         "open the help system",
