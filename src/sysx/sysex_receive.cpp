@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <span>
 
-#include "midi/mpu_driver.h"
+#include "mpu/mpu_service.h"
 #include "platform/state_reset.h"
 #include "platform/virtual_mpu.h"
 #include "sysx/sysx_banks.h"
@@ -52,7 +52,7 @@ bool holdsWholeMessages(std::span<const std::uint8_t> bytes) {
 }  // namespace
 
 void resetSysexReceive() {
-    if (sysexReceive.buffer != nullptr) midi::closeExclusiveReceive();
+    if (sysexReceive.buffer != nullptr) mpu::closeExclusiveReceive();
     releaseReceiveBlock();
 }
 TRAM_REGISTER_RESET(290, resetSysexReceive);
@@ -73,7 +73,7 @@ bool startSysexReceive() {
     r.buffer = static_cast<std::uint8_t*>(store::lockBlock(r.block));
     r.capacity = capacity;
     r.droppedUnitsAtStart = platform::vmpuCounters().droppedExclusiveUnits;
-    midi::openExclusiveReceive(receiveSysexByte);
+    mpu::openExclusiveReceive(receiveSysexByte);
     return true;
 }
 
@@ -95,7 +95,7 @@ std::uint32_t sysexBytesReceived() {
 ReceiveOutcome endSysexReceive(int bank) {
     SysexReceiveState& r = sysexReceive;
     if (r.buffer == nullptr) return ReceiveOutcome::Nothing;
-    midi::closeExclusiveReceive();
+    mpu::closeExclusiveReceive();
     if (platform::vmpuCounters().droppedExclusiveUnits != r.droppedUnitsAtStart)
         r.isOverflowed.store(true);
     const std::uint32_t count = r.count.load();

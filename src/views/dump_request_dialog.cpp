@@ -4,7 +4,8 @@
 #include <optional>
 #include <string>
 
-#include "midi/mpu_driver.h"
+#include "mpu/mpu_commands.h"
+#include "mpu/mpu_mask.h"
 #include "platform/key_codes.h"
 #include "screen/button.h"
 #include "screen/keyboard.h"
@@ -103,9 +104,9 @@ void countUntilKey(const char* format) {
 }
 
 void sendRequest(const std::vector<std::uint8_t>& request) {
-    midi::MpuMaskGuard mask;
-    if (!midi::mpuSendSystemMessage()) return;
-    for (std::uint8_t b : request) midi::mpuWriteData(b);
+    mpu::MpuMaskGuard mask;
+    if (!mpu::mpuSendSystemMessage()) return;
+    for (std::uint8_t b : request) mpu::mpuWriteData(b);
 }
 
 }  // namespace

@@ -5,7 +5,7 @@
 #include <cstdio>
 #include <string>
 
-#include "midi/mpu_driver.h"
+#include "mpu/mpu_commands.h"
 #include "platform/error_report.h"
 #include "platform/key_codes.h"
 #include "platform/state_reset.h"
@@ -166,9 +166,9 @@ void receiveIntoBank(int bank) {
         reportError("Not enough memory");
         return;
     }
-    midi::mpuExclusiveToHost(true);
+    mpu::mpuExclusiveToHost(true);
     const bool isWanted = runDumpRequest();
-    midi::mpuExclusiveToHost(false);
+    mpu::mpuExclusiveToHost(false);
     if (!isWanted) {
         sysx::resetSysexReceive();
         return;

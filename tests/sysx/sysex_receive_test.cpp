@@ -32,8 +32,8 @@ Bytes dump(std::size_t length) {
 
 // Bytes as the interface hands exclusive data to the host: 0xFF, then the message.
 void fromInterface(const Bytes& message) {
-    midi::mpuInputByte(0xFF);
-    for (std::uint8_t b : message) midi::mpuInputByte(b);
+    mpu::mpuInputByte(0xFF);
+    for (std::uint8_t b : message) mpu::mpuInputByte(b);
 }
 
 class SysexReceive : public midi::test::PlayTest {
@@ -44,7 +44,7 @@ class SysexReceive : public midi::test::PlayTest {
     }
     // MIDI In of the virtual interface, with exclusive data going to the host.
     void midiIn(const Bytes& bytes) {
-        ASSERT_TRUE(midi::mpuExclusiveToHost(true));
+        ASSERT_TRUE(mpu::mpuExclusiveToHost(true));
         platform::manualMidiIn(bytes);
     }
 };

@@ -11,8 +11,9 @@
 #include <string>
 #include <vector>
 
-#include "midi/mpu_driver.h"
-#include "midi/mpu_port.h"
+#include "mpu/mpu_commands.h"
+#include "mpu/mpu_port.h"
+#include "mpu/mpu_service.h"
 #include "platform/headless_input.h"
 #include "platform/key_codes.h"
 #include "platform/mpu_clock.h"
@@ -38,12 +39,12 @@ using Bytes = std::vector<std::uint8_t>;
 // The virtual interface, with the host's data bytes noted; a request the host finishes
 // (F0 ... F7 after a Want to Send System Message) is handed to the instrument, whose answer
 // arrives at MIDI In once the host lets the interrupt through.
-class InstrumentPort final : public midi::MpuPort {
+class InstrumentPort final : public mpu::MpuPort {
   public:
-    std::uint8_t readData() override { return midi::virtualMpuPort().readData(); }
+    std::uint8_t readData() override { return mpu::virtualMpuPort().readData(); }
     void writeData(std::uint8_t b) override {
         data.push_back(b);
-        midi::virtualMpuPort().writeData(b);
+        mpu::virtualMpuPort().writeData(b);
         if (b == 0xF0) pending.clear();
         pending.push_back(b);
         if (b == 0xF7 && pending.front() == 0xF0) {
@@ -51,13 +52,13 @@ class InstrumentPort final : public midi::MpuPort {
             if (answer) platform::manualMidiIn(answer(pending));
         }
     }
-    std::uint8_t readStatus() override { return midi::virtualMpuPort().readStatus(); }
-    void writeCommand(std::uint8_t c) override { midi::virtualMpuPort().writeCommand(c); }
+    std::uint8_t readStatus() override { return mpu::virtualMpuPort().readStatus(); }
+    void writeCommand(std::uint8_t c) override { mpu::virtualMpuPort().writeCommand(c); }
     void setInterruptService(void (*s)()) override {
-        midi::virtualMpuPort().setInterruptService(s);
+        mpu::virtualMpuPort().setInterruptService(s);
     }
-    void maskLine() override { midi::virtualMpuPort().maskLine(); }
-    void unmaskLine() override { midi::virtualMpuPort().unmaskLine(); }
+    void maskLine() override { mpu::virtualMpuPort().maskLine(); }
+    void unmaskLine() override { mpu::virtualMpuPort().unmaskLine(); }
 
     Bytes data;
     Bytes pending;
@@ -79,15 +80,15 @@ class Librarian : public test::StateTest {
   protected:
     void SetUp() override {
         StateTest::SetUp();
-        midi::clearMpuHandlers();
+        mpu::clearMpuHandlers();
         platform::VirtualMpuOptions options;
         options.sendsMidiClock = false;
         platform::configureVirtualMpu(options);
         platform::resetVirtualMpu();
         instrument = &port;
-        midi::useMpuPort(port);
-        ASSERT_TRUE(midi::mpuInstall(2, 0x330));
-        ASSERT_TRUE(midi::mpuInit());
+        mpu::useMpuPort(port);
+        ASSERT_TRUE(mpu::mpuInstall(2, 0x330));
+        ASSERT_TRUE(mpu::mpuInit());
         ASSERT_NE(test::startHeadlessScreen(), nullptr);
         screen::initMouse();
         ASSERT_EQ(screen::createMessageLine(), 1);
@@ -98,9 +99,9 @@ class Librarian : public test::StateTest {
         setViewHooks({nullptr, nullptr, [] { ++changes; }, nullptr, [] { ++switchBoxes; }});
     }
     void TearDown() override {
-        midi::clearMpuHandlers();
-        midi::resetMpuDriver();
-        midi::useMpuPort(midi::virtualMpuPort());
+        mpu::clearMpuHandlers();
+        mpu::resetMpuDriver();
+        mpu::useMpuPort(mpu::virtualMpuPort());
         platform::configureVirtualMpu({});
         instrument = nullptr;
         StateTest::TearDown();
