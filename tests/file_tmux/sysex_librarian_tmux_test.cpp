@@ -172,5 +172,41 @@ TEST_F(LibrarianInTmux, AReceivedDumpIsSavedAndSentAgainAfterAReload) {
     EXPECT_EQ(exclusiveInLog(log_), hex(dump, true));
 }
 
+// The current directory's macro file is found first. A line whose request has no F7 ends
+// start-up once the terminal is back; with option X the file is not read and the list holds
+// the panel entry alone.
+TEST_F(LibrarianInTmux, ABadMacroFileEndsStartUpUnlessOptionXSkipsIt) {
+    std::ofstream(dir_.path() / "TRAMBELO.SXT") << "; mine\n\"No end\" F0 43 20 09\n";
+    {
+        TmuxSession tmux;
+        ASSERT_TRUE(start(tmux, {}));
+        ASSERT_TRUE(tmux.waitFor("EXIT=1", 10000)) << tmux.screen();
+        const std::string screen = tmux.screen();
+        EXPECT_NE(screen.find("FATAL ERROR\nSyntax error\nSysx Dump Request Macro File"),
+                  std::string::npos)
+            << screen;
+    }
+    TmuxSession tmux;
+    ASSERT_TRUE(start(tmux, {"-x"}));
+    ASSERT_TRUE(tmux.waitFor(kStarted, 10000)) << tmux.screen();
+    menu(tmux, "M-v", "x");
+    ASSERT_TRUE(tmux.waitFor("Bytes Auto")) << tmux.screen();
+    tmux.send("r");
+    ASSERT_TRUE(tmux.waitFor("Select Dump Request Macro")) << tmux.screen();
+    const std::string list = tmux.screen();
+    EXPECT_NE(list.find("<You start dump on front panel>"), std::string::npos) << list;
+    EXPECT_EQ(list.find("No end"), std::string::npos) << list;
+    EXPECT_EQ(list.find("Universal"), std::string::npos) << list;
+    tmux.send("Escape");  // alone: Escape and a key right behind it would read as Alt
+    ASSERT_TRUE(waitUntil([&] {
+        return tmux.screen().find("Select Dump Request Macro") == std::string::npos;
+    })) << tmux.screen();
+    tmux.send("x");
+    ASSERT_TRUE(waitUntil([&] { return tmux.screen().find("Bytes Auto") == std::string::npos; }))
+        << tmux.screen();
+    menu(tmux, "M-f", "q");
+    ASSERT_TRUE(tmux.waitFor("EXIT=0", 10000)) << tmux.screen();
+}
+
 }  // namespace
 }  // namespace tram::test
