@@ -108,11 +108,10 @@ std::optional<std::uint8_t> unicodeToCp437(char32_t scalar) {
     return it->second;
 }
 
-namespace {
-// Length and value of the well-formed character at the start of text, or length 0.
-std::pair<std::size_t, char32_t> scalarAt(std::string_view text) {
+Utf8Step nextUtf8(std::string_view text) {
+    using Kind = Utf8Step::Kind;
     const auto lead = static_cast<unsigned char>(text[0]);
-    if (lead < 0x80) return {1, lead};
+    if (lead < 0x80) return {Kind::Character, 1, lead};
     std::size_t length = 0;
     char32_t scalar = 0;
     if (lead >= 0xC2 && lead <= 0xDF) {
@@ -125,32 +124,30 @@ std::pair<std::size_t, char32_t> scalarAt(std::string_view text) {
         length = 4;
         scalar = lead & 0x07;
     } else {
-        return {0, 0};
+        return {Kind::Invalid, 1, 0};
     }
-    if (text.size() < length) return {0, 0};
     for (std::size_t i = 1; i < length; ++i) {
+        if (i >= text.size()) return {Kind::Incomplete, i, 0};
         const auto b = static_cast<unsigned char>(text[i]);
-        if ((b & 0xC0) != 0x80) return {0, 0};
+        if ((b & 0xC0) != 0x80) return {Kind::Invalid, i, 0};
         scalar = (scalar << 6) | (b & 0x3F);
     }
+    // Overlong forms and surrogates are not characters.
     const bool isOverlong = (length == 3 && scalar < 0x800) || (length == 4 && scalar < 0x10000);
-    if (isOverlong || (scalar >= 0xD800 && scalar <= 0xDFFF) || scalar > 0x10FFFF) return {0, 0};
-    return {length, scalar};
+    if (isOverlong || (scalar >= 0xD800 && scalar <= 0xDFFF) || scalar > 0x10FFFF)
+        return {Kind::Invalid, length, 0};
+    return {Kind::Character, length, scalar};
 }
-}  // namespace
 
 std::string utf8ToCp437(std::string_view text) {
     std::string out;
     while (!text.empty()) {
-        auto [length, scalar] = scalarAt(text);
-        if (length == 0) {
-            out.push_back('?');
-            text.remove_prefix(1);
-            continue;
-        }
-        const std::optional<std::uint8_t> c = scalar == 0 ? std::nullopt : unicodeToCp437(scalar);
+        const Utf8Step step = nextUtf8(text);
+        std::optional<std::uint8_t> c;
+        if (step.kind == Utf8Step::Kind::Character && step.scalar != 0)
+            c = unicodeToCp437(step.scalar);
         out.push_back(c ? static_cast<char>(*c) : '?');
-        text.remove_prefix(length);
+        text.remove_prefix(step.length);
     }
     return out;
 }

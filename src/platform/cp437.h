@@ -21,6 +21,16 @@ void appendCp437AsUtf8(std::string& out, std::uint8_t character);
 // none. U+0020 gives 0x20 (not 0x00, which merely looks like a space).
 std::optional<std::uint8_t> unicodeToCp437(char32_t scalar);
 
+// One step through UTF-8 text: a character, bytes that are not one (overlong forms and
+// surrogates included), or the start of a character the text ends inside.
+struct Utf8Step {
+    enum class Kind : std::uint8_t { Character, Invalid, Incomplete };
+    Kind kind = Kind::Invalid;
+    std::size_t length = 0;  // bytes the step covers, at least 1 for a non-empty text
+    char32_t scalar = 0;     // for a character
+};
+Utf8Step nextUtf8(std::string_view text);
+
 // A UTF-8 text in code page 437: "?" for each character the code page has no
 // form for, and for each byte that is not part of a well-formed character.
 std::string utf8ToCp437(std::string_view text);

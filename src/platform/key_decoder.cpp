@@ -474,31 +474,11 @@ Decoded decodeSs3(std::string_view pending, bool timedOut) {
 
 // One UTF-8 character at the start of pending.
 Decoded decodeUtf8(std::string_view pending, bool timedOut) {
-    const auto lead = static_cast<unsigned char>(pending[0]);
-    std::size_t length = 0;
-    char32_t scalar = 0;
-    if (lead >= 0xC2 && lead <= 0xDF) {
-        length = 2;
-        scalar = lead & 0x1F;
-    } else if (lead >= 0xE0 && lead <= 0xEF) {
-        length = 3;
-        scalar = lead & 0x0F;
-    } else if (lead >= 0xF0 && lead <= 0xF4) {
-        length = 4;
-        scalar = lead & 0x07;
-    } else {
-        return dropped(1);
-    }
-    for (std::size_t i = 1; i < length; ++i) {
-        if (i >= pending.size()) return timedOut ? dropped(i) : partial();
-        const auto b = static_cast<unsigned char>(pending[i]);
-        if ((b & 0xC0) != 0x80) return dropped(i);
-        scalar = (scalar << 6) | (b & 0x3F);
-    }
-    // Overlong forms and surrogates are not characters.
-    const bool isOverlong = (length == 3 && scalar < 0x800) || (length == 4 && scalar < 0x10000);
-    if (isOverlong || (scalar >= 0xD800 && scalar <= 0xDFFF) || scalar > 0x10FFFF)
-        return dropped(length);
+    const Utf8Step step = nextUtf8(pending);
+    if (step.kind == Utf8Step::Kind::Incomplete) return timedOut ? dropped(step.length) : partial();
+    if (step.kind == Utf8Step::Kind::Invalid) return dropped(step.length);
+    const std::size_t length = step.length;
+    const char32_t scalar = step.scalar;
     const int code = characterCode(scalar);
     if (code == 0) {
         InputItem item;

@@ -27,26 +27,32 @@ std::uint32_t editRoom() {
 
 enum class Step { BackToNotepad, Done };
 
+// Legend: what reading the text found, the message's two lines, and where the user goes on.
+struct ProblemMessage {
+    sysx::SysexTextProblem problem;
+    const char* main;
+    const char* detail;
+    Step next;
+};
+constexpr ProblemMessage kProblemMessages[] = {
+    {sysx::SysexTextProblem::BadNumber, "You entered a bad number I couldn't convert!", kBackToFix,
+     Step::BackToNotepad},
+    {sysx::SysexTextProblem::FirstNotF0, "The first byte is not 'f0'!", kBackToAdd,
+     Step::BackToNotepad},
+    {sysx::SysexTextProblem::LastNotF7, "The last byte is not 'f7'!", kBackToAdd,
+     Step::BackToNotepad},
+    {sysx::SysexTextProblem::TooBig, "Not enough memory", kKept, Step::Done},
+};
+
 // The text read back into the bank; `changed` tells whether the bytes differ.
 Step keepEdit(int bank, std::uint16_t length, store::Handle text, bool& changed) {
     const auto* address = static_cast<const char*>(store::blockAddress(text));
     const sysx::SysexFromText read =
         sysx::sysexFromText(std::string_view(address, length), editRoom());
-    switch (read.problem) {
-        case sysx::SysexTextProblem::BadNumber:
-            reportError("You entered a bad number I couldn't convert!", kBackToFix);
-            return Step::BackToNotepad;
-        case sysx::SysexTextProblem::FirstNotF0:
-            reportError("The first byte is not 'f0'!", kBackToAdd);
-            return Step::BackToNotepad;
-        case sysx::SysexTextProblem::LastNotF7:
-            reportError("The last byte is not 'f7'!", kBackToAdd);
-            return Step::BackToNotepad;
-        case sysx::SysexTextProblem::TooBig:
-            reportError("Not enough memory", kKept);
-            return Step::Done;
-        case sysx::SysexTextProblem::None:
-            break;
+    for (const ProblemMessage& m : kProblemMessages) {
+        if (m.problem != read.problem) continue;
+        reportError(m.main, m.detail);
+        return m.next;
     }
     const std::span<const std::uint8_t> before = sysx::bankData(bank);
     if (std::equal(before.begin(), before.end(), read.bytes.begin(), read.bytes.end()))

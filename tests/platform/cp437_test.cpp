@@ -44,5 +44,28 @@ TEST(Cp437, TextWithoutACodePageFormIsRefused) {
     EXPECT_FALSE(unicodeToCp437(0x1B).has_value());
 }
 
+struct Utf8TextCase {
+    const char* label;
+    const char* utf8;
+    const char* cp437;
+};
+const Utf8TextCase kUtf8Texts[] = {
+    {"ASCII stays", "Strings 2", "Strings 2"},
+    {"e acute and the box corner", "caf\xC3\xA9 \xE2\x95\x94", "caf\x82 \xC9"},
+    {"no form in the code page",
+     "\xE2\x82\xAC"
+     "5",
+     "?5"},
+    {"a control character", "a\tb", "a?b"},
+    {"a stray continuation byte", "a\x80z", "a?z"},
+    {"an overlong slash", "\xC0\xAFx", "??x"},
+    {"a surrogate", "\xED\xA0\x80!", "?!"},
+    {"cut at the end", "ok\xE2\x82", "ok?"},
+};
+
+TEST(Cp437, Utf8TextComesInTheCodePage) {
+    for (const Utf8TextCase& c : kUtf8Texts) EXPECT_EQ(utf8ToCp437(c.utf8), c.cp437) << c.label;
+}
+
 }  // namespace
 }  // namespace tram::platform
