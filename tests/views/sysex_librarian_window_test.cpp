@@ -54,9 +54,7 @@ class InstrumentPort final : public mpu::MpuPort {
     }
     std::uint8_t readStatus() override { return mpu::virtualMpuPort().readStatus(); }
     void writeCommand(std::uint8_t c) override { mpu::virtualMpuPort().writeCommand(c); }
-    void setInterruptService(void (*s)()) override {
-        mpu::virtualMpuPort().setInterruptService(s);
-    }
+    void setInterruptService(void (*s)()) override { mpu::virtualMpuPort().setInterruptService(s); }
     void maskLine() override { mpu::virtualMpuPort().maskLine(); }
     void unmaskLine() override { mpu::virtualMpuPort().unmaskLine(); }
 
