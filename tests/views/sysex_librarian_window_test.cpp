@@ -50,6 +50,8 @@ class InstrumentPort final : public mpu::MpuPort {
         if (b == 0xF7 && pending.front() == 0xF0) {
             requests.push_back(pending);
             if (answer) platform::manualMidiIn(answer(pending));
+            // What no MIDI In can make the interface hand over: a message cut short.
+            for (std::uint8_t h : toHost) mpu::mpuInputByte(h);
         }
     }
     std::uint8_t readStatus() override { return mpu::virtualMpuPort().readStatus(); }
@@ -62,6 +64,7 @@ class InstrumentPort final : public mpu::MpuPort {
     Bytes pending;
     std::vector<Bytes> requests;
     std::function<Bytes(const Bytes&)> answer;
+    Bytes toHost;
 };
 
 InstrumentPort* instrument = nullptr;
@@ -193,6 +196,17 @@ TEST_F(Librarian, ADumpTheInterfaceCouldNotHandOverIsDiscarded) {
     ASSERT_EQ(test::capturedMessages().size(), 1u);
     EXPECT_EQ(test::capturedMessages()[0].main, "Discarding received data");
     EXPECT_EQ(test::capturedMessages()[0].detail, "Buffer overflowed");
+    EXPECT_TRUE(bank(0).empty());
+}
+
+TEST_F(Librarian, ADumpCutShortIsDiscarded) {
+    sysx::installDumpMacros({{"Cut", {0xF0, 0x01, 0xF7}, 0, 0}});
+    port.toHost = {0xFF, 0xF0, 0x41, 0x10, 0x42, 0x12};
+    script({'r', keys::Down, keys::Return, 'k', 'x'});
+    sysexLibrarianWindow();
+    ASSERT_EQ(test::capturedMessages().size(), 1u);
+    EXPECT_EQ(test::capturedMessages()[0].main, "Discarding received data");
+    EXPECT_EQ(test::capturedMessages()[0].detail, "A complete SYSX message was not received");
     EXPECT_TRUE(bank(0).empty());
 }
 
