@@ -12,16 +12,16 @@
 #include <thread>
 #include <vector>
 
-#include "app/tmux_session.h"
 #include "support/temp_dir.h"
+#include "support/tmux_session.h"
 
 namespace tram::test {
 namespace {
 
 namespace fs = std::filesystem;
 
-const std::string kProgram = std::string(TRAM_BINARY_DIR) + "/trambelo";
-const std::string kTramtool = std::string(TRAM_BINARY_DIR) + "/tramtool";
+const std::string kProgram = builtProgram("trambelo").string();
+const std::string kTramtool = builtProgram("tramtool").string();
 constexpr const char* kStarted = "Tempo\xe2\x96\xba";  // the status window's label and ►
 
 // F0 7D (the non-commercial maker number), 197 data bytes, F7.
@@ -69,12 +69,12 @@ bool waitUntil(F done, int milliseconds = 10000) {
     return false;
 }
 
-class LibrarianInTmux : public ::testing::Test {
+class LibrarianInTmux : public TmuxTest<> {
   protected:
+    LibrarianInTmux() : TmuxTest({"trambelo", "tramtool"}) {}
     void SetUp() override {
-        if (!isTmuxInstalled()) GTEST_SKIP() << "tmux is not installed";
-        ASSERT_TRUE(fs::exists(kProgram)) << "build trambelo first";
-        ASSERT_TRUE(fs::exists(kTramtool)) << "build tramtool first";
+        TmuxTest::SetUp();
+        if (HasFatalFailure()) return;
         fifo_ = dir_.path() / "midi_in";
         ASSERT_EQ(::mkfifo(fifo_.c_str(), 0600), 0);
         log_ = dir_.path() / "out.log";
