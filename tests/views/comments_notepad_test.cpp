@@ -8,9 +8,9 @@
 #include "platform/headless_input.h"
 #include "platform/key_codes.h"
 #include "screen/message.h"
+#include "store/work_changed.h"
 #include "support/headless_screen.h"
 #include "sysx/comments.h"
-#include "views/view_framework.h"
 
 namespace tram::views {
 namespace {
@@ -18,15 +18,11 @@ namespace {
 namespace keys = platform::key_codes;
 using namespace std::literals;
 
-int changes = 0;
-
 class Comments : public test::ScreenTest {
   protected:
     void SetUp() override {
         ScreenTest::SetUp();
         ASSERT_EQ(screen::createMessageLine(), 1);
-        changes = 0;
-        setViewHooks({nullptr, nullptr, [] { ++changes; }, nullptr, nullptr});
     }
     static std::string text() {
         auto bytes = sysx::commentsBytes();
@@ -42,7 +38,7 @@ TEST_F(Comments, AnEmptyTextIsEditedAndKept) {
     commentsNotepad();
     EXPECT_EQ(text(), "Take 3\nwith strings\n\0"s);
     EXPECT_EQ(sysx::commentsLength(), text().size());
-    EXPECT_EQ(changes, 1);
+    EXPECT_TRUE(store::isWorkChanged());
 }
 
 // A work file's comments are kept as read until the notepad opens them.

@@ -23,6 +23,7 @@
 #include "screen/message.h"
 #include "screen/mouse.h"
 #include "store/heapmem.h"
+#include "store/work_changed.h"
 #include "support/headless_screen.h"
 #include "support/test_state.h"
 #include "sysx/dump_macros.h"
@@ -68,7 +69,6 @@ class InstrumentPort final : public mpu::MpuPort {
 };
 
 InstrumentPort* instrument = nullptr;
-int changes = 0;
 int switchBoxes = 0;
 std::vector<std::string> firstScreen;
 
@@ -93,11 +93,10 @@ class Librarian : public test::StateTest {
         ASSERT_NE(test::startHeadlessScreen(), nullptr);
         screen::initMouse();
         ASSERT_EQ(screen::createMessageLine(), 1);
-        changes = 0;
         switchBoxes = 0;
         firstScreen.clear();
         screen::setIdleHook(takeFirstScreen);
-        setViewHooks({nullptr, nullptr, [] { ++changes; }, nullptr, [] { ++switchBoxes; }});
+        setViewHooks({nullptr, nullptr, nullptr, [] { ++switchBoxes; }});
     }
     void TearDown() override {
         mpu::clearMpuHandlers();
@@ -132,7 +131,7 @@ TEST_F(Librarian, RowsShowNumberNameBytesAndAuto) {
     EXPECT_EQ(firstScreen[3].substr(6, 43), "  0: -------------------------     0 no    ");
     EXPECT_EQ(firstScreen[4].substr(6, 43), "  1: A name far longer than tw     4 YES   ");
     EXPECT_NE(firstScreen[3].find("Send"), std::string::npos);
-    EXPECT_EQ(changes, 0);
+    EXPECT_FALSE(store::isWorkChanged());
 }
 
 // "/0 3/" with F0 43 20 FF F7: four requests with the counter in the fourth byte, each
@@ -150,7 +149,7 @@ TEST_F(Librarian, ACounterRangeSendsOneRequestPerValue) {
         EXPECT_EQ(port.requests[c], (Bytes{0xF0, 0x43, 0x20, c, 0xF7}));
     EXPECT_EQ(bank(0), (Bytes{0xF0, 0x43, 0x00, 0x00, 0xF7, 0xF0, 0x43, 0x00, 0x01, 0xF7,
                               0xF0, 0x43, 0x00, 0x02, 0xF7, 0xF0, 0x43, 0x00, 0x03, 0xF7}));
-    EXPECT_GT(changes, 0);
+    EXPECT_TRUE(store::isWorkChanged());
     EXPECT_TRUE(test::capturedMessages().empty());
 }
 
@@ -215,14 +214,14 @@ TEST_F(Librarian, ReceivingOverABankAsksFirst) {
     script({'r', 'n', 'x'});
     sysexLibrarianWindow();
     EXPECT_EQ(bank(0), (Bytes{0xF0, 0x05, 0xF7}));
-    EXPECT_EQ(changes, 0);
+    EXPECT_FALSE(store::isWorkChanged());
 }
 
 TEST_F(Librarian, EditingAnEmptySlotStoresF0F7) {
     script({'e', keys::F10, 'y', 'x'});
     sysexLibrarianWindow();
     EXPECT_EQ(bank(0), (Bytes{0xF0, 0xF7}));
-    EXPECT_GT(changes, 0);
+    EXPECT_TRUE(store::isWorkChanged());
 }
 
 // A bad word sends the user back to the notepad; the fixed text is then kept.
