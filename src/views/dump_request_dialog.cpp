@@ -23,6 +23,8 @@ namespace {
 
 constexpr std::string_view kModule = "sysxreq";
 constexpr int kListWidth = 41;
+// The list has no topic of its own: F1 keeps showing the librarian's.
+constexpr std::string_view kLibrarianTopic = "SYSTEM EXCLUSIVE LIBRARIAN";
 
 struct Answers {
     int channel = 1;  // as typed, 1-32
@@ -63,7 +65,7 @@ std::optional<int> chooseMacro() {
                                   2,
                                   kListWidth,
                                   16,
-                                  "",
+                                  kLibrarianTopic,
                                   kModule,
                                   __LINE__,
                                   "Out of window memory",
