@@ -99,6 +99,14 @@ void drawListRow(screen::Window* window, int row, std::string_view text, bool is
     if (isCursor) screen::swapWindowColours(window);
 }
 
+bool editCursorItemText(ListWindow& w, int column, int width, std::string& text) {
+    static constexpr int kExitKeys[] = {keys::Return, keys::Tab, keys::ShiftTab, keys::Up,
+                                        keys::Down};
+    const screen::FieldSpot spot{w.list.window, w.list.cursor - w.list.top, column, false,
+                                 kExitKeys};
+    return screen::editText(spot, text, 0, width) != 0;
+}
+
 void resetList(ListWindow& w, int count, int cursor) {
     screen::setListCount(w.list, count);
     screen::setListCursor(w.list, cursor);

@@ -57,6 +57,10 @@ bool runListWindow(const ListWindowLayout& layout, std::span<screen::Button> but
 // Draws one list row: the cursor's row in reverse colours, the row cleared to its end.
 void drawListRow(screen::Window* window, int row, std::string_view text, bool isCursor);
 
+// Edits `text` in place on the cursor item's row from `column`, `width` wide; Return, Tab,
+// Shift-Tab, Up and Down accept. False (text unchanged) for Escape.
+bool editCursorItemText(ListWindow& window, int column, int width, std::string& text);
+
 // Moves the list to `count` items with the cursor on `cursor`, redrawn.
 void resetList(ListWindow& window, int count, int cursor);
 

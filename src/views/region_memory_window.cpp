@@ -63,13 +63,10 @@ void memorizeSlot(ListWindow& w) {
 void nameSlot(ListWindow& w) {
     const int slot = w.list.cursor;
     std::string text(time::regionName(slot));
-    static constexpr int kExitKeys[] = {keys::Return, keys::Tab, keys::ShiftTab, keys::Up,
-                                        keys::Down};
-    const screen::FieldSpot spot{w.list.window, slot - w.list.top, kRegionNameColumn, false,
-                                 kExitKeys};
-    const int ended = screen::editText(spot, text, 0, static_cast<int>(time::kRegionNameLength));
+    const bool isAccepted =
+        editCursorItemText(w, kRegionNameColumn, static_cast<int>(time::kRegionNameLength), text);
     const std::string before(time::regionName(slot));
-    if (ended != 0) {
+    if (isAccepted) {
         // The slot keeps names trimmed, so only what it holds afterwards tells a change.
         if (!time::setRegionName(slot, text))
             reportError("Not enough memory");

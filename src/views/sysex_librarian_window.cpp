@@ -62,11 +62,7 @@ void drawBankRows(screen::Window* window, int firstRow, int rowCount, int top, i
 void nameBank(ListWindow& w) {
     const int bank = w.list.cursor;
     std::string text(sysx::bankName(bank));
-    static constexpr int kExitKeys[] = {keys::Return, keys::Tab, keys::ShiftTab, keys::Up,
-                                        keys::Down};
-    const screen::FieldSpot spot{w.list.window, bank - w.list.top, kLibrarianNameColumn, false,
-                                 kExitKeys};
-    if (screen::editText(spot, text, 0, kNameWidth) != 0) {
+    if (editCursorItemText(w, kLibrarianNameColumn, kNameWidth, text)) {
         const std::size_t first = text.find_first_not_of(' ');
         text = first == std::string::npos
                    ? std::string()
