@@ -17,6 +17,7 @@
 #include "platform/headless_input.h"
 #include "platform/key_codes.h"
 #include "platform/mpu_clock.h"
+#include "platform/term_session.h"
 #include "platform/virtual_mpu.h"
 #include "screen/events.h"
 #include "screen/keyboard.h"
@@ -290,11 +291,27 @@ TEST_F(Librarian, NameAutoEraseAndSwitchBox) {
     EXPECT_FALSE(sysx::isAuto(2));
 }
 
+// 30,000 bytes make about 92,000 characters of text, more than the notepad may take.
+TEST_F(Librarian, ABankTooLargeForItsTextIsNotEdited) {
+    Bytes big(30000, 0x01);
+    big.front() = 0xF0;
+    big.back() = 0xF7;
+    ASSERT_TRUE(sysx::setBankData(0, big));
+    script({'e', 'x'});
+    sysexLibrarianWindow();
+    ASSERT_EQ(test::capturedMessages().size(), 1u);
+    EXPECT_EQ(test::capturedMessages()[0].main, "Not enough memory");
+    EXPECT_EQ(bank(0), big);
+    EXPECT_FALSE(store::isWorkChanged());
+}
+
 TEST_F(Librarian, SendingAnEmptySlotBeeps) {
     const int writes = static_cast<int>(port.data.size());
+    const int bells = platform::bellCount();
     script({'s', 'x'});
     sysexLibrarianWindow();
     EXPECT_EQ(static_cast<int>(port.data.size()), writes);
+    EXPECT_EQ(platform::bellCount(), bells + 1);
 }
 
 }  // namespace
