@@ -22,7 +22,6 @@
 #include "store/work_changed.h"
 #include "time/refresh_requests.h"
 #include "views/position_window.h"
-#include "views/track_view.h"
 #include "views/view_framework.h"
 
 namespace tram::app {
@@ -145,7 +144,7 @@ void pushBackKey(int key) {
 }
 
 bool isAtTopLevelWait() {
-    return commandLoop.isInViewRun && !views::trackView.isEditBusy &&
+    return commandLoop.isInViewRun && !views::viewFramework.isEditBusy &&
            screen::events.maskDepth <= commandLoop.viewBaseMaskDepth + 1;
 }
 

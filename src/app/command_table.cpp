@@ -9,6 +9,7 @@
 #include "app/saving_changes.h"
 #include "app/switch_box_dialog.h"
 #include "app/time_settings_dialogs.h"
+#include "app/undo_command.h"
 #include "midi/playback.h"
 #include "platform/state_reset.h"
 #include "screen/colour_roles.h"
@@ -55,6 +56,9 @@ void selectTempoOffset3() {
 }
 void showTrackView() {
     views::switchView(views::kTrackView);
+}
+void showEventView() {
+    views::switchView(views::kEventView);
 }
 
 constexpr CheckRule kNoCheck = CheckRule::None;
@@ -121,7 +125,7 @@ constexpr Command kCommands[] = {
     {kGotoMenu, "Search", 'S', kNoKey, "", kMore, kIdle, kNoCheck, 0, notYetAvailable},
     {kGotoMenu, "Search Again", 'A', 364, "Alt-F5", kMore, kIdle, kNoCheck, 0, notYetAvailable},
     // Edit
-    {kEditMenu, "Undo", 'U', 360, "Alt-F1", kDirect, kIdle | kUndoAvailable, kNoCheck, 0, notYetAvailable},
+    {kEditMenu, "Undo", 'U', 360, "Alt-F1", kDirect, kIdle | kUndoAvailable, kNoCheck, 0, undoCommand},
     TRAM_SEPARATOR(kEditMenu),
     {kEditMenu, "Copy", 'y', 316, "F2", kMore, kIdle, kNoCheck, 0, notYetAvailable},
     {kEditMenu, "Cut", 'C', 351, "Ctrl-F2", kMore, kIdle, kNoCheck, 0, notYetAvailable},
@@ -154,7 +158,7 @@ constexpr Command kCommands[] = {
     {kTrackMenu, "Sort", 'S', kNoKey, "", kMore, kIdle, kNoCheck, 0, views::trackSortCommand},
     // View
     {kViewMenu, "Tracks", 'T', 320, "F6", kDirect, kAlways, CheckRule::CurrentView, 0, showTrackView},
-    {kViewMenu, "Events", 'E', 355, "Ctrl-F6", kDirect, kAlways, CheckRule::CurrentView, 1, notYetAvailable},
+    {kViewMenu, "Events", 'E', 355, "Ctrl-F6", kDirect, kAlways, CheckRule::CurrentView, 1, showEventView},
     {kViewMenu, "Measures", 'M', 345, "Sh-F6", kDirect, kAlways, CheckRule::CurrentView, 2, notYetAvailable},
     {kViewMenu, "Notes", 'N', 365, "Alt-F6", kDirect, kAlways, CheckRule::CurrentView, 3, notYetAvailable},
     TRAM_SEPARATOR(kViewMenu),

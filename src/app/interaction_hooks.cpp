@@ -8,6 +8,7 @@
 #include "time/pitch_names.h"
 #include "time/tempo_map.h"
 #include "time/time_format.h"
+#include "views/key_field_editor.h"
 
 namespace tram::app {
 
@@ -60,7 +61,7 @@ void installInteractionHooks() {
     copySettingsColours();
     screen::setTimeFieldHooks(
         {formatSongTime, parseSongTime, songTicks, nowTime, fromTime, thruTime});
-    screen::setPitchFieldHooks({pitchText, parsePitchText, nullptr});
+    screen::setPitchFieldHooks({pitchText, parsePitchText, views::editKeyField});
 }
 
 }  // namespace tram::app

@@ -210,11 +210,12 @@ void realtimeIdle() {
     const bool wasPlaying = midi::isPlaying();
     midi::playbackIdle();
     if (wasPlaying != midi::isPlaying()) afterTransportChange();
-    // Now follows the clock on screen.
+    // Now follows the clock on screen; the view keeps it in sight one pass at a time, so
+    // the rest of the idle work still runs while playing.
     if (midi::isPlaying() && time::nowTick() != realtimeCommands.shownNow) {
         realtimeCommands.shownNow = time::nowTick();
         views::updatePositionWindow();
-        views::nowMovedRefresh();
+        views::followActiveView();
     }
 }
 

@@ -320,8 +320,8 @@ int editCheckBox(RunningDialog& rd, int index, int pending) {
     }
 }
 
-int editPitch(const FieldSpot& spot, std::int16_t& key) {
-    if (dialogState.pitchHooks.edit) return dialogState.pitchHooks.edit(spot, key);
+int editPitch(const FieldSpot& spot, std::int16_t& key, bool allowAnyOctave) {
+    if (dialogState.pitchHooks.edit) return dialogState.pitchHooks.edit(spot, key, allowAnyOctave);
     std::string text = pitchText(key);
     for (;;) {
         int cursor = 0;
@@ -373,7 +373,8 @@ int runEditor(RunningDialog& rd, int index, int pending) {
             break;
         case kPitchItem:
             spot.exitKeys = kNumberExits;
-            if (auto* v = valueOf<std::int16_t>(rd, index)) key = editPitch(spot, *v);
+            if (auto* v = valueOf<std::int16_t>(rd, index))
+                key = editPitch(spot, *v, item.first != 0);
             break;
         case kTextItem:
             if (auto* v = valueOf<std::string>(rd, index))

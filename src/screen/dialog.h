@@ -64,11 +64,12 @@ int runDialogWithButtons(const DialogBox& dialog, DialogCallback callback,
 void redrawDialogValues();
 
 // Pitch items: the key-number editor and name the views supply; until then a
-// three-character typed field read through parse (-1: no pitch).
+// three-character typed field read through parse (-1: no pitch). An item whose
+// `first` is not 0 lets the editor take the any-octave form.
 struct PitchFieldHooks {
     std::string (*name)(int key) = nullptr;
     int (*parse)(std::string_view text) = nullptr;
-    int (*edit)(const FieldSpot& spot, std::int16_t& key) = nullptr;
+    int (*edit)(const FieldSpot& spot, std::int16_t& key, bool allowAnyOctave) = nullptr;
 };
 void setPitchFieldHooks(const PitchFieldHooks& hooks);
 

@@ -193,6 +193,25 @@ bool deleteEvent(EventList& list, std::uint32_t index) {
     return true;
 }
 
+std::uint32_t moveEventTime(EventList& list, std::uint32_t index, Tick newTime) {
+    if (index >= list.count) return index;
+    Event* e = eventAddress(list);
+    Event moved = e[index];
+    const Tick old = moved.time;
+    moved.time = newTime;
+    std::uint32_t target = index;
+    if (newTime > old) {
+        // Everything before the first time >= newTime is earlier, the event itself included.
+        target = findFirstAtOrAfter(list, newTime) - 1;
+        std::memmove(e + index, e + index + 1, (target - index) * sizeof(Event));
+    } else if (newTime < old) {
+        target = findFirstAtOrAfter(list, newTime);
+        std::memmove(e + target + 1, e + target, (index - target) * sizeof(Event));
+    }
+    e[target] = moved;
+    return target;
+}
+
 void deleteEventRange(EventList& list, std::uint32_t first, std::uint32_t end) {
     end = std::min<std::uint32_t>(end, list.count);
     if (first >= end) return;

@@ -69,6 +69,10 @@ std::uint32_t findAfterEqual(const EventList& list, Tick t);
 bool insertEvent(EventList& list, std::uint32_t index, const Event& event);
 // False when index is not an event of the list.
 bool deleteEvent(EventList& list, std::uint32_t index);
+// Gives the event at index the new time and moves it to where that time goes:
+// before the first other event of a time ≥ it. The events in between shift by
+// one; nothing is allocated. Returns the event's new index.
+std::uint32_t moveEventTime(EventList& list, std::uint32_t index, Tick newTime);
 // Removes events first..end-1; nothing when first ≥ end.
 void deleteEventRange(EventList& list, std::uint32_t first, std::uint32_t end);
 // Copies of all source events go in at index; source may be the destination.

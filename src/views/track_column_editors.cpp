@@ -43,13 +43,8 @@ screen::FieldSpot spotAt(int column) {
     return {viewFramework.viewWindow, trackView.cursorRow, column, false, kAcceptKeys};
 }
 
-// An editor that ended with anything but Enter leaves the setting alone; the
-// click or Alt-letter that ended it is taken by the view's loop next.
 bool accepted(int key) {
-    if (key == keys::Return) return true;
-    if (key == screen::kMouseEventCode || screen::isAltLetter(key) || key == keys::Quit)
-        trackView.pendingKey = key;
-    return false;
+    return isEditorAccepted(key);
 }
 
 Track& current() {

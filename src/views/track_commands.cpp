@@ -236,6 +236,7 @@ void trackCloneCommand() {
         return;
     }
     store::computeSongEnd();
+    clearUndoForTrackChange();  // the saved lists no longer match the tracks
     finish(true);
 }
 

@@ -40,6 +40,7 @@ class TrackViewOperations final : public View {
     int run() override;
     void redraw() override;
     void refresh() override;
+    void follow() override;
 };
 
 TrackViewOperations operations;
@@ -211,20 +212,8 @@ bool isEditKey(int key) {
 // ---- Mouse ---------------------------------------------------------------------------------
 
 void adjustWhileHeld() {
-    using namespace screen;
     const TrackColumn& c = kTrackColumns[static_cast<std::size_t>(trackView.cursorColumn)];
-    limitMouse(window(), c.start, trackView.cursorRow, c.start + c.width - 1, trackView.cursorRow);
-    mouseMoved();  // motion before the press does not count
-    while (mouseButtonDown(0) != 0) {
-        if (mouseMoved() != 0) {
-            const int dy = lastMotionY();
-            if (dy < 0) editTrackColumn('+');
-            if (dy > 0) editTrackColumn('-');
-        }
-        if (isQuitRequested()) break;
-        waitOneTick();
-    }
-    limitMouseToWindow(nullptr);
+    views::adjustWhileHeld(trackView.cursorRow, c.start, c.start + c.width - 1, editTrackColumn);
 }
 
 void waitForRelease(int button) {
@@ -367,8 +356,8 @@ int TrackViewOperations::run() {
     int key = 0;
     for (;;) {
         // An event that ended an in-place editor is taken as if it came now.
-        key = trackView.pendingKey != 0 ? std::exchange(trackView.pendingKey, 0)
-                                        : screen::waitEvent();
+        key = takePendingKey();
+        if (key == 0) key = screen::waitEvent();
         if (key == keys::Quit) break;
         const bool isHandled = key == screen::kMouseEventCode ? handleMouse() : handleKey(key);
         if (!isHandled) break;
@@ -383,12 +372,13 @@ void TrackViewOperations::redraw() {
 }
 
 void TrackViewOperations::refresh() {
-    if (trackView.isEditBusy) {
-        trackView.isRefreshPending = true;
-        return;
-    }
-    if (!trackView.isOpen) return;
+    if (isRefreshDeferred() || !trackView.isOpen) return;
     redraw();
+    screen::redrawScreen();
+}
+
+// Now is not shown here.
+void TrackViewOperations::follow() {
     screen::redrawScreen();
 }
 
@@ -439,20 +429,20 @@ void goToTrack(int track) {
         place(v, kLastTop);
     else
         place(v, v - trackView.cursorRow);
-    trackView.isRefreshPending = true;
+    viewFramework.isRefreshPending = true;
 }
 
 void editTrackColumn(int key) {
     screen::Window* w = window();
     if (w == nullptr) return;
-    trackView.isEditBusy = true;
+    beginFieldEdit();
     screen::swapWindowColours(w);
     runColumnEditor(trackView.cursorColumn, key);
-    trackView.isEditBusy = false;
+    const bool isRefreshDue = endFieldEdit();
     screen::swapWindowColours(w);
     drawRow(store::currentTrack());
     screen::refreshWindow(w);
-    if (std::exchange(trackView.isRefreshPending, false)) operations.refresh();
+    if (isRefreshDue) operations.refresh();
 }
 
 }  // namespace tram::views

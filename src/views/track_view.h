@@ -1,7 +1,8 @@
 // The Track view: one row per track with its names and playback settings, a
 // cursor over ten setting columns, in-place editors on them, selection and solo
 // keys. currentTrack is the track table's; topTrack is the framework's.
-// A refresh asked for while an editor runs waits until the editor ends.
+// A refresh asked for while an editor runs waits until the editor ends (the
+// framework's edit flags).
 #pragma once
 #include <array>
 #include <cstdint>
@@ -42,10 +43,7 @@ inline constexpr std::string_view kTrackViewHeader =
 struct TrackViewState {
     int cursorRow = 0;     // window row of the cursor: currentTrack - topTrack
     int cursorColumn = 0;  // 0-9
-    bool isEditBusy = false;
-    bool isRefreshPending = false;
     bool isOpen = false;
-    int pendingKey = 0;  // the click or Alt-letter that ended an editor; 0 none
     screen::ScrollBar bar{};
 };
 

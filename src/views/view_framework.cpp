@@ -11,6 +11,8 @@
 #include "views/position_window.h"
 #include "views/track_commands.h"
 
+#include <utility>
+
 namespace tram::views {
 
 namespace keys = platform::key_codes;
@@ -142,6 +144,53 @@ void refreshActiveView() {
 
 void redrawActiveView() {
     if (View* view = activeView()) view->redraw();
+}
+
+void followActiveView() {
+    if (View* view = activeView()) view->follow();
+}
+
+void beginFieldEdit() {
+    viewFramework.isEditBusy = true;
+}
+
+bool endFieldEdit() {
+    viewFramework.isEditBusy = false;
+    return std::exchange(viewFramework.isRefreshPending, false);
+}
+
+bool isRefreshDeferred() {
+    if (!viewFramework.isEditBusy) return false;
+    viewFramework.isRefreshPending = true;
+    return true;
+}
+
+bool isEditorAccepted(int endingKey) {
+    if (endingKey == keys::Return) return true;
+    if (endingKey == screen::kMouseEventCode || screen::isAltLetter(endingKey) != 0 ||
+        endingKey == keys::Quit)
+        viewFramework.pendingKey = endingKey;
+    return false;
+}
+
+int takePendingKey() {
+    return std::exchange(viewFramework.pendingKey, 0);
+}
+
+void adjustWhileHeld(int row, int firstColumn, int lastColumn, void (*edit)(int key)) {
+    using namespace screen;
+    limitMouse(viewFramework.viewWindow, firstColumn, row, lastColumn, row);
+    mouseMoved();  // motion before the press does not count
+    while (mouseButtonDown(0) != 0) {
+        if (mouseMoved() != 0) {
+            const int dy = lastMotionY();
+            if (dy < 0) edit('+');
+            if (dy > 0) edit('-');
+        }
+        if (isQuitRequested()) break;
+        waitOneTick();
+    }
+    limitMouseToWindow(nullptr);
 }
 
 void nowMovedRefresh() {

@@ -42,6 +42,9 @@ class View {
     virtual int run() = 0;
     virtual void redraw() = 0;   // window contents from the song, no repaint
     virtual void refresh() = 0;  // up to date after a change, and repainted
+    // While playing or recording, after Now moved: one pass of keeping Now in
+    // sight, then back to the idle work. Views that do not show Now repaint only.
+    virtual void follow() = 0;
 };
 
 // What the views ask of the rest of the program. A missing hook answers "no" or
@@ -62,6 +65,11 @@ struct ViewFrameworkState {
     screen::Window* viewWindow = nullptr;
     ViewHooks hooks{};
     bool isSpaceNotPlay = false;  // start-up option B: Space selects and never plays
+    // In-place editing, whichever view runs it: a refresh asked for meanwhile
+    // (the playback idle work may ask) waits until the editor ends.
+    bool isEditBusy = false;
+    bool isRefreshPending = false;
+    int pendingKey = 0;  // the click, Alt-letter or Quit that ended an editor; 0 none
 };
 
 extern ViewFrameworkState viewFramework;
@@ -100,6 +108,8 @@ bool switchView(int kind);
 int runActiveView();
 void refreshActiveView();
 void redrawActiveView();
+// The active view's follow step (the playback idle work calls it while playing).
+void followActiveView();
 // After Now moved or a time setting changed: the Track view does not show Now,
 // so only the screen is repainted; other views are refreshed.
 void nowMovedRefresh();
@@ -111,6 +121,22 @@ enum class SelectionKeyResult { NotHandled, RowChanged, AllChanged, Done };
 SelectionKeyResult handleSelectionKey(int key);
 // Space toggles the selection when option B is on or a Shift key is held.
 bool isSpaceSelecting();
+
+// In-place editors. An editor runs between beginFieldEdit and endFieldEdit;
+// endFieldEdit gives true when a refresh was asked for meanwhile (the caller
+// then refreshes). A view's refresh calls isRefreshDeferred first and returns
+// when it answers true.
+void beginFieldEdit();
+bool endFieldEdit();
+bool isRefreshDeferred();
+// Whether an editor's ending key stores its value: only Enter does. A click, an
+// Alt-letter or Quit is kept in pendingKey for the view's loop to take next.
+bool isEditorAccepted(int endingKey);
+// The kept key, or 0; taking it clears it.
+int takePendingKey();
+// The left button's drag adjustment: while it stays down the pointer is held in
+// the field's cells and each motion report upward acts as "+", downward as "-".
+void adjustWhileHeld(int row, int firstColumn, int lastColumn, void (*edit)(int key));
 
 // What a scroll bar's click stands for, as a key code (0: the thumb was dragged,
 // or nothing was hit). Vertical: Alt-Z, Ctrl-Z, PgUp, PgDn, Home, End;

@@ -374,7 +374,7 @@ TEST_F(TrackViewTest, RefreshWhileEditingWaitsForTheEditor) {
     rowDuringEdit.clear();
     didRefresh = false;
     screen::setIdleHook([] {
-        if (!views::trackView.isEditBusy || didRefresh) return;
+        if (!views::viewFramework.isEditBusy || didRefresh) return;
         didRefresh = true;
         store::setTrackName(5, "Late");
         views::refreshActiveView();

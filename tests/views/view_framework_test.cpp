@@ -28,6 +28,7 @@ struct FakeView final : views::View {
     }
     void redraw() override {}
     void refresh() override { ++refreshes; }
+    void follow() override {}
 };
 
 std::vector<std::pair<int, int>>& switches() {
