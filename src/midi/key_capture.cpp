@@ -2,7 +2,9 @@
 
 #include <array>
 
-#include "midi/mpu_driver.h"
+#include "mpu/mpu_commands.h"
+#include "mpu/mpu_mask.h"
+#include "mpu/mpu_service.h"
 #include "platform/state_reset.h"
 
 namespace tram::midi {
@@ -69,17 +71,17 @@ bool startKeyCapture() {
     k.buffer = h;
     k.bytes = static_cast<std::uint8_t*>(store::lockBlock(h));
     k.isOn = true;
-    mpuClearRecordCounter();
-    setRecordByteHandler(storeByte);
-    mpuDataInStopMode(true);
+    mpu::mpuClearRecordCounter();
+    mpu::setRecordByteHandler(storeByte);
+    mpu::mpuDataInStopMode(true);
     return true;
 }
 
 void stopKeyCapture() {
     KeyCaptureState& k = keyCapture;
     if (!k.isOn) return;
-    mpuDataInStopMode(false);
-    setRecordByteHandler(nullptr);  // takes the mask: no byte arrives after this
+    mpu::mpuDataInStopMode(false);
+    mpu::setRecordByteHandler(nullptr);  // takes the mask: no byte arrives after this
     store::unlockBlock(k.buffer);
     store::releaseBlock(k.buffer);
     k.buffer = store::kNoHandle;
@@ -93,7 +95,7 @@ std::optional<int> takeCapturedNote() {
     std::array<std::uint8_t, kKeyCaptureBytes> copy{};
     std::uint16_t n = 0;
     {
-        MpuMaskGuard mask;
+        mpu::MpuMaskGuard mask;
         n = k.written;
         for (std::uint16_t i = 0; i < n; ++i) copy[i] = k.bytes[i];
         k.written = 0;

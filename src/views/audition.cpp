@@ -3,7 +3,7 @@
 #include <array>
 #include <span>
 
-#include "midi/mpu_driver.h"
+#include "mpu/mpu_commands.h"
 #include "platform/key_codes.h"
 #include "screen/keyboard.h"
 #include "store/track_table.h"
@@ -27,7 +27,7 @@ int waitForNextKey() {
 }
 
 void send(std::span<const std::uint8_t> message) {
-    midi::mpuSendChannelMessage(message);
+    mpu::mpuSendChannelMessage(message);
 }
 
 }  // namespace
@@ -47,7 +47,7 @@ std::uint8_t auditionVelocity(int eventVelocity, int velPlus) {
 int auditionEvent(int track, const store::Event& event) {
     const int kind = event.status & 0xF0;
     const bool isMessage = kind >= 0x80 && (kind != 0xF0 || event.status == 0xF0);
-    if (isPlayingOrRecording() || !midi::mpuPresent() || !isMessage) {
+    if (isPlayingOrRecording() || !mpu::mpuPresent() || !isMessage) {
         screen::beep();
         return 0;
     }

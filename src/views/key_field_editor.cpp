@@ -5,7 +5,7 @@
 #include <string>
 
 #include "midi/key_capture.h"
-#include "midi/mpu_driver.h"
+#include "mpu/mpu_commands.h"
 #include "platform/error_report.h"
 #include "platform/key_codes.h"
 #include "screen/keyboard.h"
@@ -108,7 +108,7 @@ int editKeyField(const screen::FieldSpot& spot, std::int16_t& key, bool allowAny
     screen::Window* w = spot.window;
     if (w == nullptr) return 0;
     // Without an interface nothing can be played: the field takes typed names only.
-    const bool canPlay = midi::mpuPresent();
+    const bool canPlay = mpu::mpuPresent();
     if (canPlay && !midi::startKeyCapture()) {
         reportError("Not enough memory", "");
         return 0;
