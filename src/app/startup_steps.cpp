@@ -49,6 +49,7 @@
 #include "time/region_memory.h"
 #include "time/tempo_map.h"
 #include "time/time_format.h"
+#include "views/event_view.h"
 #include "views/position_window.h"
 #include "views/track_view.h"
 #include "views/view_framework.h"
@@ -294,6 +295,7 @@ std::optional<int> drawTheMarkers() {
 
 std::optional<int> openTheTrackView() {
     if (views::viewFramework.views[views::kTrackView] == nullptr) views::resetTrackView();
+    if (views::viewFramework.views[views::kEventView] == nullptr) views::resetEventView();
     views::setViewHooks({isPlaying, isRecording, viewSwitched, switchBoxCommand});
     views::setSpaceNotPlay(startup.isSpaceNotPlay);
     if (!views::openActiveView()) fatalError("Not enough memory");
