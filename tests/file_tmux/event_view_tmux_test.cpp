@@ -3,8 +3,8 @@
 // song ends by itself, with MIDI going to a log file.
 #include <gtest/gtest.h>
 
-#include <filesystem>
 #include <chrono>
+#include <filesystem>
 #include <fstream>
 #include <string>
 #include <thread>
@@ -110,7 +110,8 @@ TEST_F(EventViewInTmux, OpensMergedEditsTwoFieldsAndSaves) {
     tmux.send("M-f");
     ASSERT_TRUE(tmux.waitFor("Save As")) << tmux.screen();
     tmux.type("s");
-    const std::string quoted = "'" + kTramtool + "' dump '" + (dir.path() / "two.WRK").string() + "'";
+    const std::string quoted =
+        "'" + kTramtool + "' dump '" + (dir.path() / "two.WRK").string() + "'";
     std::string dump;
     for (int waited = 0; waited < 10000; waited += 50) {
         dump = commandOutput(quoted);
@@ -135,7 +136,8 @@ TEST_F(EventViewInTmux, PlayingWithTheViewOpenEndsByItself) {
     tmux.type("q");
     ASSERT_TRUE(tmux.waitFor("EXIT=", 10000)) << tmux.screen();
     std::ifstream in(log);
-    const std::string logged((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    const std::string logged((std::istreambuf_iterator<char>(in)),
+                             std::istreambuf_iterator<char>());
     EXPECT_NE(logged.find("B0 07 5A"), std::string::npos) << logged;
 }
 
