@@ -8,7 +8,6 @@
 #include "platform/key_codes.h"
 #include "platform/state_reset.h"
 #include "screen/colour_roles.h"
-#include "screen/help_topics.h"
 #include "screen/keyboard.h"
 #include "store/track_table.h"
 #include "time/markers.h"
@@ -240,11 +239,6 @@ bool runMoveKey(int key) {
 
 // ---- Mouse ---------------------------------------------------------------------------------
 
-void waitForRelease(int button) {
-    while (screen::mouseButtonDown(button) != 0 && !screen::isQuitRequested())
-        screen::waitOneTick();
-}
-
 void editCursorFieldWith(int key) {
     runEventFieldEditor(eventView.cursorField, key);
 }
@@ -263,7 +257,7 @@ void leftPress() {
     const int field = eventFieldAt(screen::mouseColumnIn(window(), 0));
     const int row = screen::mouseRowIn(window(), 0);
     if (field < 0 || row < 0) {
-        waitForRelease(0);
+        waitForButtonRelease(0);
         return;
     }
     moveToRow(row);
@@ -276,7 +270,7 @@ void leftPress() {
     const int width = e != nullptr ? fieldWidth(*e, eventView.cursorField) : 1;
     adjustWhileHeld(eventView.cursorRow, start, start + width - 1, editCursorFieldWith);
     if (screen::doubleClick(0) != 0) {
-        waitForRelease(0);
+        waitForButtonRelease(0);
         editCursorFieldWith(keys::Return);
     }
 }
@@ -308,7 +302,7 @@ bool handleMouse() {
     }
     if (screen::mouseInWindow(window(), 0) == 0) return false;
     if (kind == screen::kEventLeftPress) leftPress();
-    if (kind == screen::kEventRightPress) waitForRelease(1);
+    if (kind == screen::kEventRightPress) waitForButtonRelease(1);
     return true;
 }
 
@@ -357,16 +351,11 @@ bool handleKey(int key) {
 
 bool EventViewOperations::open() {
     screen::Window* w = window();
-    screen::Window* frame = screen::windows.root;
-    if (w == nullptr || frame == nullptr) return false;
-    eventView.bar = {};
-    if (screen::createScrollBar(frame, eventView.bar, kViewOriginRow, kVerticalBarColumn,
-                                kViewOriginRow + kEventRows - 1, kVerticalBarColumn, 7, 0) == 0) {
+    if (w == nullptr) return false;
+    if (!createViewScrollBar(eventView.bar, kEventPage)) {
         internalError("Out of window memory", kModule, __LINE__);
         return false;
     }
-    eventView.bar.lineStep = 1;
-    eventView.bar.pageStep = kEventPage;
     eventView.isOpen = true;
     buildAt(time::nowTick());
     drawAllRows();
@@ -380,21 +369,9 @@ void EventViewOperations::close() {
     eventView.isOpen = false;
 }
 
+// While playing or recording every event goes to the command loop.
 int EventViewOperations::run() {
-    screen::ScopedHelpTopic topic("EVENT VIEW");
-    screen::pushEventMask();
-    screen::setEventMask(screen::kEventKey | screen::kEventLeftPress | screen::kEventRightPress);
-    int key = 0;
-    for (;;) {
-        key = takePendingKey();
-        if (key == 0) key = screen::waitEvent();
-        // While playing or recording every event goes to the command loop.
-        if (key == keys::Quit || isPlayingOrRecording()) break;
-        const bool isHandled = key == screen::kMouseEventCode ? handleMouse() : handleKey(key);
-        if (!isHandled) break;
-    }
-    screen::popEventMask();
-    return key;
+    return runViewLoop({"EVENT VIEW", handleKey, handleMouse, true});
 }
 
 void EventViewOperations::redraw() {

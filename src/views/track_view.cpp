@@ -8,7 +8,6 @@
 #include "platform/key_codes.h"
 #include "platform/state_reset.h"
 #include "screen/colour_roles.h"
-#include "screen/help_topics.h"
 #include "screen/keyboard.h"
 #include "screen/scroll_bar.h"
 #include "screen/step_keys.h"
@@ -216,16 +215,11 @@ void adjustWhileHeld() {
     views::adjustWhileHeld(trackView.cursorRow, c.start, c.start + c.width - 1, editTrackColumn);
 }
 
-void waitForRelease(int button) {
-    while (screen::mouseButtonDown(button) != 0 && !screen::isQuitRequested())
-        screen::waitOneTick();
-}
-
 void leftPress() {
     const int column = trackColumnAt(screen::mouseColumnIn(window(), 0));
     const int row = screen::mouseRowIn(window(), 0);
     if (column < 0 || row < 0) {
-        waitForRelease(0);
+        waitForButtonRelease(0);
         return;
     }
     trackView.cursorColumn = column;
@@ -234,7 +228,7 @@ void leftPress() {
     screen::redrawScreen();
     adjustWhileHeld();
     if (screen::doubleClick(0) != 0) {
-        waitForRelease(0);
+        waitForButtonRelease(0);
         editTrackColumn(keys::Return);
     }
 }
@@ -242,7 +236,7 @@ void leftPress() {
 void rightPress() {
     const int row = screen::mouseRowIn(window(), 0);
     if (row < 0) {
-        waitForRelease(1);
+        waitForButtonRelease(1);
         return;
     }
     const int first = topTrack() + row;
@@ -263,7 +257,7 @@ void rightPress() {
         screen::waitOneTick();
     }
     if (screen::doubleClick(1) != 0) {
-        waitForRelease(1);
+        waitForButtonRelease(1);
         store::selectNone();
         store::setSelected(first, true);
         fullRedraw();
@@ -324,14 +318,7 @@ bool handleKey(int key) {
 
 bool TrackViewOperations::open() {
     screen::Window* w = window();
-    screen::Window* frame = screen::windows.root;
-    if (w == nullptr || frame == nullptr) return false;
-    trackView.bar = {};
-    if (screen::createScrollBar(frame, trackView.bar, kViewOriginRow, kVerticalBarColumn,
-                                kViewOriginRow + kRows - 1, kVerticalBarColumn, 7, 0) == 0)
-        return false;
-    trackView.bar.lineStep = 1;
-    trackView.bar.pageStep = kRows;
+    if (w == nullptr || !createViewScrollBar(trackView.bar, kRows)) return false;
     screen::setScrollRange(trackView.bar, kLastTop);
     screen::clearWindow(w);
     // Keep the cursor's track on screen, whatever moved it while the view was closed.
@@ -350,20 +337,7 @@ void TrackViewOperations::close() {
 }
 
 int TrackViewOperations::run() {
-    screen::ScopedHelpTopic topic("TRACK VIEW");
-    screen::pushEventMask();
-    screen::setEventMask(screen::kEventKey | screen::kEventLeftPress | screen::kEventRightPress);
-    int key = 0;
-    for (;;) {
-        // An event that ended an in-place editor is taken as if it came now.
-        key = takePendingKey();
-        if (key == 0) key = screen::waitEvent();
-        if (key == keys::Quit) break;
-        const bool isHandled = key == screen::kMouseEventCode ? handleMouse() : handleKey(key);
-        if (!isHandled) break;
-    }
-    screen::popEventMask();
-    return key;
+    return runViewLoop({"TRACK VIEW", handleKey, handleMouse});
 }
 
 void TrackViewOperations::redraw() {

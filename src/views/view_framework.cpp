@@ -4,6 +4,7 @@
 #include "platform/key_codes.h"
 #include "platform/state_reset.h"
 #include "screen/colour_roles.h"
+#include "screen/help_topics.h"
 #include "screen/keyboard.h"
 #include "screen/status_window.h"
 #include "store/track_table.h"
@@ -191,6 +192,41 @@ void adjustWhileHeld(int row, int firstColumn, int lastColumn, void (*edit)(int 
         waitOneTick();
     }
     limitMouseToWindow(nullptr);
+}
+
+int runViewLoop(const ViewLoop& loop) {
+    screen::ScopedHelpTopic topic(loop.helpTopic);
+    screen::pushEventMask();
+    screen::setEventMask(screen::kEventKey | screen::kEventLeftPress | screen::kEventRightPress);
+    int key = 0;
+    for (;;) {
+        // An event that ended an in-place editor is taken as if it came now.
+        key = takePendingKey();
+        if (key == 0) key = screen::waitEvent();
+        if (key == keys::Quit || (loop.endsWhilePlaying && isPlayingOrRecording())) break;
+        const bool isHandled =
+            key == screen::kMouseEventCode ? loop.handleMouse() : loop.handleKey(key);
+        if (!isHandled) break;
+    }
+    screen::popEventMask();
+    return key;
+}
+
+bool createViewScrollBar(screen::ScrollBar& bar, int pageStep) {
+    screen::Window* frame = screen::windows.root;
+    bar = {};
+    if (frame == nullptr ||
+        screen::createScrollBar(frame, bar, kViewOriginRow, kVerticalBarColumn,
+                                kViewOriginRow + kViewRows - 1, kVerticalBarColumn, 7, 0) == 0)
+        return false;
+    bar.lineStep = 1;
+    bar.pageStep = static_cast<std::int16_t>(pageStep);
+    return true;
+}
+
+void waitForButtonRelease(int button) {
+    while (screen::mouseButtonDown(button) != 0 && !screen::isQuitRequested())
+        screen::waitOneTick();
 }
 
 void nowMovedRefresh() {

@@ -7,6 +7,7 @@
 #include <array>
 #include <cstdint>
 
+#include "screen/scroll_bar.h"
 #include "screen/window.h"
 
 namespace tram::views {
@@ -137,6 +138,23 @@ int takePendingKey();
 // The left button's drag adjustment: while it stays down the pointer is held in
 // the field's cells and each motion report upward acts as "+", downward as "-".
 void adjustWhileHeld(int row, int firstColumn, int lastColumn, void (*edit)(int key));
+
+// The key loop every view runs: its help topic and the event mask pushed, then
+// events (a kept editor key first) until one is not handled or Quit comes; with
+// endsWhilePlaying, every event while playing or recording goes back too.
+// Returns that event.
+struct ViewLoop {
+    const char* helpTopic;
+    bool (*handleKey)(int key);
+    bool (*handleMouse)();
+    bool endsWhilePlaying = false;
+};
+int runViewLoop(const ViewLoop& loop);
+// The vertical scroll bar on the frame beside the view's rows, stepping by one
+// row and by `pageStep`. False when it cannot be made.
+bool createViewScrollBar(screen::ScrollBar& bar, int pageStep);
+// Waits until the mouse button is up (or Quit came).
+void waitForButtonRelease(int button);
 
 // What a scroll bar's click stands for, as a key code (0: the thumb was dragged,
 // or nothing was hit). Vertical: Alt-Z, Ctrl-Z, PgUp, PgDn, Home, End;
