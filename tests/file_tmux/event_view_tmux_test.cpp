@@ -94,8 +94,12 @@ TEST_F(EventViewInTmux, OpensMergedEditsTwoFieldsAndSaves) {
     for (int row = 0; row < 25; ++row) {
         const std::string line = rowOf(menu, row);
         const bool isChecked = line.find("\xe2\x88\x9a") != std::string::npos;
-        if (line.find("Events") != std::string::npos) EXPECT_TRUE(isChecked) << menu;
-        if (line.find("Tracks") != std::string::npos) EXPECT_FALSE(isChecked) << menu;
+        if (line.find("Events") != std::string::npos) {
+            EXPECT_TRUE(isChecked) << menu;
+        }
+        if (line.find("Tracks") != std::string::npos) {
+            EXPECT_FALSE(isChecked) << menu;
+        }
     }
     tmux.send("Escape");
     for (int waited = 0; waited < 5000 && tmux.screen().find("Measures") != std::string::npos;
