@@ -1,7 +1,5 @@
 #include "midi/key_capture.h"
 
-#include <array>
-
 #include "mpu/mpu_commands.h"
 #include "mpu/mpu_mask.h"
 #include "mpu/mpu_service.h"
@@ -20,21 +18,13 @@ TRAM_REGISTER_RESET(190, resetKeyCapture);
 
 namespace {
 
-// In the interrupt service: a full buffer drops what comes (the reader resyncs on the
-// next status byte).
-void storeByte(std::uint8_t byte) {
-    KeyCaptureState& k = keyCapture;
-    if (k.bytes == nullptr || k.written >= kKeyCaptureBytes) return;
-    k.bytes[k.written++] = byte;
-}
-
 int dataCount(std::uint8_t status) {
     return (status & 0xE0) == 0xC0 ? 1 : 2;
 }
 
-// One stored byte. The service hands over each unit as a timing byte, then an optional
-// status, then the data; a mark (0xF8, 0xF9, 0xFC) or a dropped message ends a unit alone.
-// Returns the key of a completed note-on with a velocity, else -1.
+// One byte from the interrupt service. It hands over each unit as a timing byte, then an
+// optional status, then the data; a mark (0xF8, 0xF9, 0xFC) or a dropped message ends a
+// unit alone. Returns the key of a completed note-on with a velocity, else -1.
 int readByte(std::uint8_t b) {
     KeyCaptureState& k = keyCapture;
     if (k.dataWanted > 0) {
@@ -60,6 +50,16 @@ int readByte(std::uint8_t b) {
     return -1;
 }
 
+// In the interrupt service. With the buffer full the newest key takes the last place:
+// the last key played is the one that counts.
+void serviceByte(std::uint8_t byte) {
+    KeyCaptureState& k = keyCapture;
+    const int key = readByte(byte);
+    if (key < 0 || k.bytes == nullptr) return;
+    if (k.written == kKeyCaptureBytes) --k.written;
+    k.bytes[k.written++] = static_cast<std::uint8_t>(key);
+}
+
 }  // namespace
 
 bool startKeyCapture() {
@@ -72,7 +72,7 @@ bool startKeyCapture() {
     k.bytes = static_cast<std::uint8_t*>(store::lockBlock(h));
     k.isOn = true;
     mpu::mpuClearRecordCounter();
-    mpu::setRecordByteHandler(storeByte);
+    mpu::setRecordByteHandler(serviceByte);
     mpu::mpuDataInStopMode(true);
     return true;
 }
@@ -92,17 +92,10 @@ void stopKeyCapture() {
 std::optional<int> takeCapturedNote() {
     KeyCaptureState& k = keyCapture;
     if (!k.isOn) return std::nullopt;
-    std::array<std::uint8_t, kKeyCaptureBytes> copy{};
-    std::uint16_t n = 0;
-    {
-        mpu::MpuMaskGuard mask;
-        n = k.written;
-        for (std::uint16_t i = 0; i < n; ++i) copy[i] = k.bytes[i];
-        k.written = 0;
-    }
-    std::optional<int> key;
-    for (std::uint16_t i = 0; i < n; ++i)
-        if (const int played = readByte(copy[i]); played >= 0) key = played;
+    mpu::MpuMaskGuard mask;
+    if (k.written == 0) return std::nullopt;
+    const int key = k.bytes[k.written - 1];
+    k.written = 0;
     return key;
 }
 

@@ -18,11 +18,10 @@ namespace {
 int waitForNextKey() {
     for (;;) {
         if (screen::isQuitRequested()) return platform::key_codes::Quit;
-        const bool isWaiting = screen::events.keyPeek != nullptr ? screen::events.keyPeek() != 0
-                                                                 : screen::keyWaiting() != 0;
+        const bool isWaiting = isKeyWaiting();
         if (isWaiting && !screen::keyboard.keys.empty()) return screen::keyboard.keys.front().code;
         if (isWaiting) return 0;  // a key put back by the command loop: not to be seen here
-        screen::waitOneTick();
+        waitOneIdleTick();
     }
 }
 

@@ -11,6 +11,7 @@
 #include "screen/keyboard.h"
 #include "screen/screen_output.h"
 #include "time/pitch_names.h"
+#include "views/view_framework.h"
 
 namespace tram::views {
 
@@ -41,11 +42,10 @@ enum class First { Typing, Playing, Quit };
 First waitForFirst(std::optional<int>& played) {
     for (;;) {
         if (screen::isQuitRequested()) return First::Quit;
-        const bool isKey = screen::events.keyPeek != nullptr ? screen::events.keyPeek() != 0
-                                                             : screen::keyWaiting() != 0;
+        const bool isKey = isKeyWaiting();
         if (isKey || screen::mouseButtonDown(0) != 0) return First::Typing;
         if ((played = midi::takeCapturedNote())) return First::Playing;
-        screen::waitOneTick();
+        waitOneIdleTick();
     }
 }
 
@@ -57,10 +57,9 @@ int followPlayedKeys(const screen::FieldSpot& spot, std::int16_t& value) {
             showName(spot, nameOf(value));
         }
         if (screen::isQuitRequested()) return 0;
-        const bool isKey = screen::events.keyPeek != nullptr ? screen::events.keyPeek() != 0
-                                                             : screen::keyWaiting() != 0;
+        const bool isKey = isKeyWaiting();
         if (!isKey) {
-            screen::waitOneTick();
+            waitOneIdleTick();
             continue;
         }
         const int key = screen::waitEvent();

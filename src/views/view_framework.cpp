@@ -224,6 +224,16 @@ bool createViewScrollBar(screen::ScrollBar& bar, int pageStep) {
     return true;
 }
 
+bool isKeyWaiting() {
+    if (screen::events.keyPeek != nullptr) return screen::events.keyPeek() != 0;
+    return screen::keyWaiting() != 0;
+}
+
+void waitOneIdleTick() {
+    if (screen::events.idle != nullptr) screen::events.idle();
+    screen::waitOneTick();
+}
+
 void waitForButtonRelease(int button) {
     while (screen::mouseButtonDown(button) != 0 && !screen::isQuitRequested())
         screen::waitOneTick();

@@ -153,6 +153,10 @@ int runViewLoop(const ViewLoop& loop);
 // The vertical scroll bar on the frame beside the view's rows, stepping by one
 // row and by `pageStep`. False when it cannot be made.
 bool createViewScrollBar(screen::ScrollBar& bar, int pageStep);
+// Whether a key waits, read through the program's key peek, without taking it.
+bool isKeyWaiting();
+// One tick of waiting, with the idle work every wait of the program does.
+void waitOneIdleTick();
 // Waits until the mouse button is up (or Quit came).
 void waitForButtonRelease(int button);
 

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <vector>
+
 #include "kit_fixture.h"
 
 namespace tram::screen {
@@ -37,6 +39,27 @@ TEST_F(Dialogs, EscapeInANumberKeepsEarlierChangesButNotTheTypedNumber) {
     EXPECT_EQ(runDialog(box, {&loop, &count}), 0);
     EXPECT_EQ(loop, 1);
     EXPECT_EQ(count, 7);
+}
+
+TEST_F(Dialogs, APitchItemsFirstLetsItsEditorTakeAnyOctave) {
+    // The editor stands in for the key-number field: it notes the flag, stores a key and
+    // ends with Tab (on to the next item), then with Return (accepting the dialog).
+    static std::vector<bool> flags;
+    flags.clear();
+    setPitchFieldHooks({nullptr, nullptr, [](const FieldSpot&, std::int16_t& key, bool anyOctave) {
+                            flags.push_back(anyOctave);
+                            key = 40;
+                            return static_cast<int>(flags.size() < 2 ? keys::Tab : keys::Return);
+                        }});
+    const DialogItem items[] = {{2, 2, "Low", kPitchItem, 0}, {4, 2, "High", kPitchItem, 1}};
+    const DialogBox box{"", 10, 30, items};
+    std::int16_t low = 0, high = 0;
+    platform::scriptIdle(1);
+    const int result = runDialog(box, {&low, &high});
+    setPitchFieldHooks({});
+    EXPECT_EQ(result, kDialogAccepted);
+    EXPECT_EQ(flags, (std::vector<bool>{false, true}));
+    EXPECT_EQ(high, 40);
 }
 
 TEST_F(Dialogs, WithTwoItemsAnyArrowMovesToTheOther) {
