@@ -1,13 +1,13 @@
 #include "app/undo_command.h"
 
 #include "app/command_table.h"
-#include "app/song_files.h"
 #include "edit/undo_operation.h"
 #include "platform/error_report.h"
 #include "screen/message.h"
 #include "screen/sound.h"
 #include "screen/status_window.h"
 #include "store/track_table.h"
+#include "store/work_changed.h"
 #include "views/view_framework.h"
 
 namespace tram::app {
@@ -35,7 +35,7 @@ void undoCommand() {
     const edit::UndoOutcome outcome = edit::performUndo();
     if (outcome == edit::UndoOutcome::NothingToUndo) reportError("Nothing to Undo!", "");
     // A failed merge has already restored the tracks before it: they count as changed too.
-    if (outcome != edit::UndoOutcome::NothingToUndo) markWorkChanged();
+    if (outcome != edit::UndoOutcome::NothingToUndo) store::markWorkChanged();
     store::computeSongEnd();
     updateEnables();
     views::refreshActiveView();

@@ -1,11 +1,13 @@
 #include "views/event_field_editors.h"
 
 #include <cstdint>
+#include <optional>
 
 #include "platform/error_report.h"
 #include "platform/key_codes.h"
 #include "screen/keyboard.h"
 #include "screen/line_editor.h"
+#include "screen/step_keys.h"
 #include "store/track_table.h"
 #include "store/undo.h"
 #include "time/markers.h"
@@ -45,37 +47,29 @@ void changed(bool isCountChanged) {
     noteWorkChanged(isCountChanged);
 }
 
-// A step that would leave the range does nothing: `next` stays `value`.
+// A field's numbers: the range a typed value must lie in, and the ends that "+" and
+// "-", and "[" and "]" with their large step, stop short of passing.
 struct Steps {
-    int lowest, highest;  // the typed range
-    int small, large;
-    int plusBelow;   // "+" while value < plusBelow
-    int minusAbove;  // "-" while value > minusAbove
-    int leftAbove;   // "[" while value > leftAbove
-    int rightBelow;  // "]" while value < rightBelow
+    int typedLow, typedHigh;
+    int stepLow, stepHigh;
+    int large;  // 0: "[" and "]" do nothing
+    int largeLow, largeHigh;
 };
 
-// Legend: typed range, steps, and the limits of "+", "-", "[" and "]" for each kind of
-// data field. Limits are on the value the field shows.
-constexpr Steps kByteSteps = {0, 127, 1, 10, 127, 0, 9, 118};
-constexpr Steps kBankSteps = {0, 63, 1, 10, 63, 0, 9, 54};
-constexpr Steps kKeySteps = {0, 127, 1, 12, 119, 0, 11, 107};
-constexpr Steps kWheelSteps = {-8191, 8191, 1, 100, 8191, -8191, -8091, 8091};
-constexpr Steps kDurationSteps = {0, 65535, 1, 15, 65535, 1, 15, 65520};
+// Legend: typed range, ends of the one-steps, large step and the ends of the large steps.
+constexpr Steps kByteSteps = {0, 127, 0, 127, 10, 0, 127};
+constexpr Steps kBankSteps = {0, 63, 0, 63, 10, 0, 63};
+constexpr Steps kKeySteps = {0, 127, 0, 119, 12, 0, 119};  // typed as a pitch name
+constexpr Steps kWheelSteps = {-8191, 8191, -8191, 8191, 100, -8190, 8190};
+constexpr Steps kDurationSteps = {0, 65535, 1, 65535, 15, 1, 65534};  // only typing gives 0
+constexpr Steps kChannelSteps = {1, 16, 1, 16, 0, 1, 16};
 
 int stepped(const Steps& s, int key, int value) {
-    switch (key) {
-        case '+':
-            return value < s.plusBelow ? value + s.small : value;
-        case '-':
-            return value > s.minusAbove ? value - s.small : value;
-        case '[':
-            return value > s.leftAbove ? value - s.large : value;
-        case ']':
-            return value < s.rightBelow ? value + s.large : value;
-        default:
-            return value;
-    }
+    const std::optional<int> delta = screen::stepKeyDelta(key, s.large);
+    if (!delta) return value;
+    const bool isLarge = *delta > 1 || *delta < -1;
+    return screen::stepWithin(value, *delta, isLarge ? s.largeLow : s.stepLow,
+                              isLarge ? s.largeHigh : s.stepHigh);
 }
 
 // The typed value at the column, or the value unchanged when not accepted.
@@ -85,16 +79,15 @@ int typed(const Steps& s, int column, int value, bool isKeyField) {
         // The event view takes plain pitches only.
         return isEditorAccepted(editKeyField(spotAt(column), key, false)) ? key : value;
     }
-    if (s.lowest < 0 || s.highest <= 32767) {
+    if (s.typedHigh <= 32767) {
         std::int16_t v = static_cast<std::int16_t>(value);
-        return isEditorAccepted(screen::editNumber(spotAt(column), v, s.lowest, s.highest)) ? v
-                                                                                            : value;
+        const int ended = screen::editNumber(spotAt(column), v, s.typedLow, s.typedHigh);
+        return isEditorAccepted(ended) ? v : value;
     }
     std::uint16_t v = static_cast<std::uint16_t>(value);
-    return isEditorAccepted(screen::editUnsigned(spotAt(column), v, static_cast<unsigned>(s.lowest),
-                                                 static_cast<unsigned>(s.highest)))
-               ? v
-               : value;
+    const int ended = screen::editUnsigned(spotAt(column), v, static_cast<unsigned>(s.typedLow),
+                                           static_cast<unsigned>(s.typedHigh));
+    return isEditorAccepted(ended) ? v : value;
 }
 
 // The new value for a field edited with the key.
@@ -109,7 +102,6 @@ void editChannel(store::Event& e, int key) {
         return;
     }
     const int value = (e.status & 0x0F) + 1;
-    constexpr Steps kChannelSteps = {1, 16, 1, 0, 16, 1, 99, -99};
     const int next = editedValue(kChannelSteps, key, kChannelEditColumn, value);
     if (next == value) return;
     e.status = (e.status & 0xF0) | static_cast<unsigned>(next - 1);

@@ -5,11 +5,11 @@
 #include <vector>
 
 #include "app/command_table.h"
-#include "app/song_files.h"
 #include "platform/headless_input.h"
 #include "platform/key_codes.h"
 #include "store/heapmem.h"
 #include "store/track_table.h"
+#include "store/work_changed.h"
 #include "support/headless_screen.h"
 #include "views/view_framework.h"
 
@@ -22,7 +22,6 @@ class UndoCommand : public test::ScreenTest {
   protected:
     void SetUp() override {
         ScreenTest::SetUp();
-        views::setViewHooks({nullptr, nullptr, markWorkChanged, nullptr});
         buildMenus();
         store::EventList& list = store::trackTable.tracks[0].events;
         for (store::Tick t : {0u, 480u, 960u})
@@ -67,11 +66,11 @@ TEST_F(UndoCommand, UndoThenRedoSwapsAndMarksTheWorkChanged) {
     EXPECT_EQ(commandTableState.undoText, "Undo 'Slide'");
     store::deleteEvent(store::trackTable.tracks[0].events, 2);  // the command's change
     store::computeSongEnd();
-    clearWorkChanged();
+    store::clearWorkChanged();
     undoCommand();
     EXPECT_EQ(store::trackTable.tracks[0].events.count, 3);
     EXPECT_EQ(store::songEnd(), 960u);
-    EXPECT_TRUE(isWorkChanged());
+    EXPECT_TRUE(store::isWorkChanged());
     EXPECT_EQ(commandTableState.undoText, "Undo");
     undoCommand();
     EXPECT_EQ(store::trackTable.tracks[0].events.count, 2);
@@ -84,7 +83,7 @@ TEST_F(UndoCommand, NothingToUndoIsReported) {
     platform::scriptKey(keys::Return);
     undoCommand();
     EXPECT_TRUE(test::wasReported("Nothing to Undo!"));
-    EXPECT_FALSE(isWorkChanged());
+    EXPECT_FALSE(store::isWorkChanged());
 }
 
 }  // namespace

@@ -10,19 +10,16 @@
 #include <thread>
 #include <vector>
 
-#include "app/tmux_session.h"
 #include "store/track_table.h"
 #include "support/temp_dir.h"
 #include "support/test_state.h"
+#include "support/tmux_session.h"
 #include "workfile/work_file_writer.h"
 
 namespace tram::test {
 namespace {
 
 namespace fs = std::filesystem;
-
-const std::string kProgram = std::string(TRAM_BINARY_DIR) + "/trambelo";
-const std::string kTramtool = std::string(TRAM_BINARY_DIR) + "/tramtool";
 
 // The screen row (0-based) of a capture, as text.
 std::string rowOf(const std::string& screen, int row) {
@@ -32,13 +29,11 @@ std::string rowOf(const std::string& screen, int row) {
     return screen.substr(at, screen.find('\n', at) - at);
 }
 
-class EventViewInTmux : public StateTest {
+class EventViewInTmux : public TmuxTest<StateTest> {
   protected:
+    EventViewInTmux() : TmuxTest({"trambelo", "tramtool"}) {}
     void SetUp() override {
-        StateTest::SetUp();
-        ASSERT_TRUE(isTmuxInstalled()) << "tmux is needed for this test";
-        ASSERT_TRUE(fs::exists(kProgram)) << "build trambelo first";
-        ASSERT_TRUE(fs::exists(kTramtool)) << "build tramtool first";
+        TmuxTest::SetUp();
         // Track 1: a note at 0 (key 60, velocity 100, 120 ticks); track 2: controller 7 = 90
         // at 480.
         put(0, {0, 0x90, 60, 100, 120});
@@ -57,7 +52,7 @@ class EventViewInTmux : public StateTest {
     // Starts the program on the song and opens the Event view with track 2 selected and
     // track 1 current.
     void openEventView(const std::vector<std::string>& env) {
-        ASSERT_TRUE(tmux.start(dir.path(), kProgram, {"two.WRK"}, env));
+        ASSERT_TRUE(tmux.start(dir.path(), builtProgram("trambelo").string(), {"two.WRK"}, env));
         ASSERT_TRUE(tmux.waitFor("Num Name", 10000)) << tmux.screen();
         ASSERT_TRUE(tmux.waitFor("two")) << tmux.screen();
         tmux.send("Down");
@@ -113,8 +108,8 @@ TEST_F(EventViewInTmux, OpensMergedEditsTwoFieldsAndSaves) {
     tmux.send("M-f");
     ASSERT_TRUE(tmux.waitFor("Save As")) << tmux.screen();
     tmux.type("s");
-    const std::string quoted =
-        "'" + kTramtool + "' dump '" + (dir.path() / "two.WRK").string() + "'";
+    const std::string quoted = shellQuoted(builtProgram("tramtool").string()) + " dump " +
+                               shellQuoted((dir.path() / "two.WRK").string());
     std::string dump;
     for (int waited = 0; waited < 10000; waited += 50) {
         dump = commandOutput(quoted);

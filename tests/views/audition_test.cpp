@@ -4,7 +4,6 @@
 
 #include <vector>
 
-#include "app/options.h"
 #include "platform/term_session.h"
 #include "views/event_streams.h"
 #include "views/event_view.h"
@@ -59,7 +58,7 @@ TEST_F(Audition, OtherKindsSendTheirDataMaskedAndBadStatusesNothing) {
 }
 
 TEST_F(Audition, RepeatedSpaceInTheEventViewStepsDownSoundingEachEvent) {
-    app::startup.isSpaceNotPlay = true;
+    views::setSpaceNotPlay(true);
     for (std::uint8_t key : {60, 64}) {
         store::EventList& list = track(0).events;
         ASSERT_TRUE(store::insertEvent(list, list.count, {key * 10u, 0x90, key, 80, 10}));
@@ -73,7 +72,6 @@ TEST_F(Audition, RepeatedSpaceInTheEventViewStepsDownSoundingEachEvent) {
     EXPECT_EQ(sentMessages(),
               (std::vector<Bytes>{{0x90, 60, 80}, {0x90, 60, 0}, {0x90, 64, 80}, {0x90, 64, 0}}));
     EXPECT_EQ(views::cursorEvent()->data1, 64);
-    app::startup.isSpaceNotPlay = false;
 }
 
 class AuditionWithoutInterface : public ViewTest {};

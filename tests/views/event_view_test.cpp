@@ -9,6 +9,7 @@
 #include "screen/keyboard.h"
 #include "store/heapmem.h"
 #include "store/undo.h"
+#include "store/work_changed.h"
 #include "time/markers.h"
 #include "views/event_streams.h"
 #include "views/views_fixture.h"
@@ -135,9 +136,6 @@ TEST_F(EventViewTest, ANoteTurnedIntoAPatchKeepsItsKeyAndClampsTheField) {
 }
 
 TEST_F(EventViewTest, EditsClearUndoMarkTheWorkAndAskForTheChase) {
-    static int marks = 0;
-    marks = 0;
-    views::setViewHooks({nullptr, nullptr, [] { ++marks; }, nullptr});
     put({{0, {0, 0x90, 60, 64, 10}}});
     ASSERT_TRUE(store::saveTracksForUndo(store::selectedAndCurrentTracks(), "Quantize"));
     time::takeMovedMark();
@@ -147,7 +145,7 @@ TEST_F(EventViewTest, EditsClearUndoMarkTheWorkAndAskForTheChase) {
     keys({'+'});
     EXPECT_EQ(at(0, 0).data2, 65);
     EXPECT_FALSE(store::isUndoAvailable());
-    EXPECT_EQ(marks, 1);
+    EXPECT_TRUE(store::isWorkChanged());
     EXPECT_TRUE(time::takeMovedMark());
 }
 
