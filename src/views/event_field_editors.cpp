@@ -96,16 +96,16 @@ int editedValue(const Steps& s, int key, int column, int value, bool isKeyField 
     return stepped(s, key, value);
 }
 
-void editChannel(store::Event& e, int key) {
+bool editChannel(store::Event& e, int key) {
     if ((e.status & 0xF0) == 0xF0) {
         screen::beep();
-        return;
+        return false;
     }
     const int value = (e.status & 0x0F) + 1;
     const int next = editedValue(kChannelSteps, key, kChannelEditColumn, value);
-    if (next == value) return;
+    if (next == value) return false;
     e.status = (e.status & 0xF0) | static_cast<unsigned>(next - 1);
-    changed(false);
+    return true;
 }
 
 std::uint8_t nextKind(std::uint8_t status) {
@@ -119,24 +119,25 @@ std::uint8_t previousKind(std::uint8_t status) {
     return static_cast<std::uint8_t>(status - 0x10);
 }
 
-void editKind(store::Event& e, int key) {
+bool editKind(store::Event& e, int key) {
     const auto status = static_cast<std::uint8_t>(e.status);
     std::uint8_t next = status;
     if (key == keys::Return || key == '+') next = nextKind(status);
     if (key == '-') next = previousKind(status);
-    if (next == status) return;
+    if (next == status) return false;
     e.status = next;
-    changed(false);
+    return true;
 }
 
-// TIME: the event moves inside its own list and the cursor goes with it.
-void editTime(store::Event& e, int key) {
+// TIME: the event moves inside its own list and the cursor goes with it. The move is
+// made here, so the copy is never stored back (false).
+bool editTime(const store::Event& e, int key) {
     const store::Tick value = e.time;
     store::Tick next = value;
     if (key == keys::Return) {
         std::uint32_t t = value;
         const screen::FieldSpot spot = spotAt(kEventFieldColumns[kTimeField]);
-        if (!isEditorAccepted(screen::editTime(spot, t))) return;
+        if (!isEditorAccepted(screen::editTime(spot, t))) return false;
         next = t;
     }
     if (key == '+') next = value + 1;
@@ -145,22 +146,23 @@ void editTime(store::Event& e, int key) {
     if (key == ']') next = time::nextBeat(value);
     if (next > store::kMaxEventTime) {
         screen::beep();
-        return;
+        return false;
     }
-    if (next == value) return;
+    if (next == value) return false;
     const std::uint32_t index = store::moveEventTime(cursorList(), cursorPosition(), next);
     placeCursorAt(eventStreams.current, index);
     changed(false);
     time::setNow(next);
+    return false;
 }
 
-void editFirstData(store::Event& e, int key) {
+bool editFirstData(store::Event& e, int key) {
     const int kind = e.status >> 4;
     const int column = kEventFieldColumns[kFirstDataField];
     if (kind == 0xE) {
         const int value = e.data2 * 128 + e.data1 - 8192;
         const int next = editedValue(kWheelSteps, key, column, value);
-        if (next == value) return;
+        if (next == value) return false;
         const int stored = next + 8192;
         e.data1 = static_cast<std::uint8_t>(stored & 0x7F);
         e.data2 = static_cast<std::uint8_t>(stored >> 7);
@@ -168,46 +170,55 @@ void editFirstData(store::Event& e, int key) {
         const bool isKey = kind == 0x9 || kind == 0xA;
         const Steps& s = isKey ? kKeySteps : kind == 0xF ? kBankSteps : kByteSteps;
         const int next = editedValue(s, key, column, e.data1, isKey);
-        if (next == e.data1) return;
+        if (next == e.data1) return false;
         e.data1 = static_cast<std::uint8_t>(next);
     }
-    changed(false);
+    return true;
 }
 
-void editSecondData(store::Event& e, int key) {
+bool editSecondData(store::Event& e, int key) {
     const int next = editedValue(kByteSteps, key, kEventFieldColumns[kSecondDataField], e.data2);
-    if (next == e.data2) return;
+    if (next == e.data2) return false;
     e.data2 = static_cast<std::uint8_t>(next);
-    changed(false);
+    return true;
 }
 
-void editDuration(store::Event& e, int key) {
+bool editDuration(store::Event& e, int key) {
     const int next =
         editedValue(kDurationSteps, key, kEventFieldColumns[kDurationField], e.duration);
-    if (next == e.duration) return;
+    if (next == e.duration) return false;
     e.duration = static_cast<std::uint16_t>(next);
-    changed(false);
+    return true;
 }
 
-void runEditor(int field, int key) {
-    store::Event* e = cursorEventForEdit();
-    if (e == nullptr) return;
+bool runEditor(int field, int key, store::Event& e) {
     switch (field) {
         case kChannelField:
-            return editChannel(*e, key);
+            return editChannel(e, key);
         case kTimeField:
-            return editTime(*e, key);
+            return editTime(e, key);
         case kKindField:
-            return editKind(*e, key);
+            return editKind(e, key);
         case kFirstDataField:
-            return editFirstData(*e, key);
+            return editFirstData(e, key);
         case kSecondDataField:
-            return editSecondData(*e, key);
+            return editSecondData(e, key);
         case kDurationField:
-            return editDuration(*e, key);
+            return editDuration(e, key);
         default:
-            return;  // the track number is not edited here
+            return false;  // the track number is not edited here
     }
+}
+
+// The editors work on a copy: a typed editor or its error box may allocate, and the
+// list's block may move meanwhile. A changed copy goes back where the cursor is.
+void editCursorEvent(int field, int key) {
+    const store::Event* e = cursorEvent();
+    if (e == nullptr) return;
+    store::Event copy = *e;
+    if (!runEditor(field, key, copy)) return;
+    *cursorEventForEdit() = copy;
+    changed(false);
 }
 
 // Inserts at the index and puts the cursor on the new event.
@@ -234,7 +245,7 @@ void runEventFieldEditor(int field, int key) {
     if (w == nullptr || cursorEvent() == nullptr) return;
     beginFieldEdit();
     screen::swapWindowColours(w);
-    runEditor(field, key);
+    editCursorEvent(field, key);
     const bool isRefreshDue = endFieldEdit();
     screen::swapWindowColours(w);
     redrawEventsKeepingPositions();
@@ -242,7 +253,9 @@ void runEventFieldEditor(int field, int key) {
 }
 
 void insertAtCursor() {
-    if (const store::Event* e = cursorEvent()) return insertEvent(cursorPosition(), *e);
+    // A copy: the list's block may move as it grows.
+    if (const store::Event* e = cursorEvent())
+        return insertEvent(cursorPosition(), store::Event{*e});
     if (!isNowAnEventTime()) return;
     const store::Tick now = time::nowTick();
     const std::uint16_t beat = time::meterAtTick(now).ticksPerBeat;

@@ -160,6 +160,18 @@ TEST_F(EventViewTest, TimePlusRefusesTheLast24BitTick) {
     EXPECT_GT(headlessTerminal().bells + platform::bellCount(), bells);
 }
 
+TEST_F(EventViewTest, InsertAndPutBackRefuseANowPastTheLastEventTime) {
+    time::setNow(store::kMaxEventTime + 1);
+    open();
+    const int bells = headlessTerminal().bells + platform::bellCount();
+    keys({keys::Ins});
+    EXPECT_EQ(track(0).events.count, 0);
+    views::eventView.hasDeletedEvent = true;
+    keys({'.'});
+    EXPECT_EQ(track(0).events.count, 0);
+    EXPECT_GE(headlessTerminal().bells + platform::bellCount(), bells + 2);
+}
+
 TEST_F(EventViewTest, InsertWithoutMemorySaysSoAndChangesNothing) {
     // Two events fill their 16-byte paragraph: a third needs a new one.
     put({{0, {0, 0x90, 60, 64, 10}}, {0, {5, 0x90, 60, 64, 10}}});

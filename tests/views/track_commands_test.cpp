@@ -101,10 +101,12 @@ TEST_F(TrackCommandsTest, CloneCopiesEventsNamesAndSettings) {
     store::setSelected(9, true);  // the destination keeps its selected flag
     store::setSelected(9, false);
     store::setCurrentTrack(2);
+    ASSERT_TRUE(store::saveTracksForUndo(store::selectedAndCurrentTracks(), "Quantize"));
     scriptKeys("10");
     scriptKey(keys::Return);
     views::trackCloneCommand();
     EXPECT_TRUE(capturedMessages().empty());
+    EXPECT_FALSE(store::isUndoAvailable()) << "a new list outside the undo store clears it";
     EXPECT_EQ(track(9).events.count, 3);
     EXPECT_EQ(name(9), "Lead");
     EXPECT_EQ(track(9).name2, store::kNoHandle);
