@@ -1,7 +1,6 @@
 #include "views/event_view.h"
 
 #include <algorithm>
-#include <cstdio>
 #include <string>
 
 #include "platform/error_report.h"
@@ -11,7 +10,6 @@
 #include "screen/keyboard.h"
 #include "store/track_table.h"
 #include "time/markers.h"
-#include "time/pitch_names.h"
 #include "time/time_format.h"
 #include "views/audition.h"
 #include "views/event_field_editors.h"
@@ -43,39 +41,8 @@ screen::Window* window() {
     return viewFramework.viewWindow;
 }
 
-// Legend: status high nibble 9-F, the name shown, the cursor fields of that kind.
-struct KindRow {
-    std::string_view name;
-    int fields;
-};
-constexpr KindRow kKinds[] = {
-    {"Note", 7},   {"KeyAft", 6}, {"Contrl", 6}, {"Patch", 5},
-    {"ChnAft", 5}, {"Wheel", 5},  {"SysEx", 5},
-};
-constexpr KindRow kUnknownKind = {"?????", 4};
-
-const KindRow& kindOf(std::uint8_t status) {
-    return status < 0x90 ? kUnknownKind : kKinds[(status >> 4) - 9];
-}
-
 bool isInRegion(store::Tick t) {
     return t >= time::markers.from && t <= time::markers.thru;
-}
-
-// The cells the cursor covers on a field: what that field shows.
-int fieldWidth(const store::Event& e, int field) {
-    switch (field) {
-        case kTimeField:
-            return static_cast<int>(time::formatTime(e.time).size());
-        case kKindField:
-            return static_cast<int>(kindOf(static_cast<std::uint8_t>(e.status)).name.size());
-        case kFirstDataField:
-            return (e.status & 0xF0) == 0xE0 ? 5 : 3;
-        case kDurationField:
-            return 5;
-        default:
-            return 3;
-    }
 }
 
 void writeRow(int row, const std::string& text, bool isHighlighted, int cursorStart,
@@ -108,7 +75,7 @@ void drawRowOf(int row, const store::Event* e, int track, bool isCursor) {
                                          eventFieldCount(static_cast<std::uint8_t>(e->status)) - 1);
     const int field = eventView.cursorField;
     writeRow(row, eventRowText(*e, track), isInRegion(e->time), kEventFieldColumns[field],
-             isCursor ? fieldWidth(*e, field) : 0);
+             isCursor ? eventFieldWidth(*e, field) : 0);
 }
 
 void drawWalkRow(int row, bool isCursor) {
@@ -267,7 +234,7 @@ void leftPress() {
     repaint();
     const int start = kEventFieldColumns[eventView.cursorField];
     const store::Event* e = cursorEvent();
-    const int width = e != nullptr ? fieldWidth(*e, eventView.cursorField) : 1;
+    const int width = e != nullptr ? eventFieldWidth(*e, eventView.cursorField) : 1;
     adjustWhileHeld(eventView.cursorRow, start, start + width - 1, editCursorFieldWith);
     if (screen::doubleClick(0) != 0) {
         waitForButtonRelease(0);
@@ -427,67 +394,6 @@ TRAM_REGISTER_RESET(100, resetEventView);
 
 View& eventViewOperations() {
     return operations;
-}
-
-std::string_view eventKindName(std::uint8_t status) {
-    return kindOf(status).name;
-}
-
-int eventFieldCount(std::uint8_t status) {
-    return kindOf(status).fields;
-}
-
-std::string eventRowText(const store::Event& e, int track) {
-    std::string row(kViewColumns, ' ');
-    auto put = [&row](int column, const std::string& text) {
-        row.replace(static_cast<std::size_t>(column), text.size(), text);
-    };
-    char text[16];
-    const auto status = static_cast<std::uint8_t>(e.status);
-    const int kind = status >> 4;
-    std::snprintf(text, sizeof text, "%3d", track + 1);
-    put(kEventFieldColumns[kTrackField], text);
-    if (kind == 0xF)
-        std::snprintf(text, sizeof text, "---");
-    else
-        std::snprintf(text, sizeof text, "%3d", (status & 0x0F) + 1);
-    put(kEventFieldColumns[kChannelField], text);
-    put(kEventFieldColumns[kTimeField], time::formatTime(e.time));
-    put(kEventFieldColumns[kKindField], std::string(kindOf(status).name));
-    if (kind < 9) return row;
-    if (kind == 0x9 || kind == 0xA)
-        std::snprintf(text, sizeof text, "%s", time::pitchName(e.data1).c_str());
-    else if (kind == 0xE)
-        std::snprintf(text, sizeof text, "%5d", e.data2 * 128 + e.data1 - 8192);
-    else
-        std::snprintf(text, sizeof text, "%3d", e.data1);
-    put(kEventFieldColumns[kFirstDataField], text);
-    if (kind <= 0xB) {
-        std::snprintf(text, sizeof text, "%3d", e.data2);
-        put(kEventFieldColumns[kSecondDataField], text);
-    }
-    if (kind == 0x9) {
-        std::snprintf(text, sizeof text, "%5u", static_cast<unsigned>(e.duration));
-        put(kEventFieldColumns[kDurationField], text);
-    }
-    return row;
-}
-
-std::string endAllRowText() {
-    std::string row(kViewColumns, ' ');
-    const std::string end = time::formatTime(store::songEnd());
-    row.replace(static_cast<std::size_t>(kEventFieldColumns[kTimeField]), end.size(), end);
-    row.replace(static_cast<std::size_t>(kEventFieldColumns[kKindField]), 6, "EndAll");
-    return row;
-}
-
-int eventFieldAt(int windowColumn) {
-    // Legend: the first column past each field, fields 0-6.
-    constexpr int kFieldEnds[] = {23, 28, 42, 50, 54, 58, 63};
-    if (windowColumn < kEventFieldColumns[kTrackField]) return -1;
-    for (int f = 0; f < 7; ++f)
-        if (windowColumn < kFieldEnds[f]) return f;
-    return -1;
 }
 
 void drawEventCursorRow() {

@@ -6,11 +6,10 @@
 // one opening to the next.
 #pragma once
 #include <cstdint>
-#include <string>
-#include <string_view>
 
 #include "screen/scroll_bar.h"
 #include "store/event_list.h"
+#include "views/event_rows.h"
 #include "views/view_framework.h"
 
 namespace tram::views {
@@ -18,21 +17,6 @@ namespace tram::views {
 inline constexpr int kEventRows = kViewRows;
 inline constexpr int kEventPage = 15;             // PgUp, PgDn and the scroll bar's page
 inline constexpr store::Tick kFollowReach = 480;  // ticks behind Now the follow step still walks
-
-// Cursor fields, and the window column each starts at (the mouse maps columns to them).
-enum EventField : int {
-    kTrackField,
-    kChannelField,
-    kTimeField,
-    kKindField,
-    kFirstDataField,
-    kSecondDataField,
-    kDurationField,
-};
-inline constexpr int kEventFieldColumns[] = {19, 23, 28, 42, 50, 54, 58};
-
-inline constexpr std::string_view kEventViewHeader =
-    "                   TRK  CH  TIME                                             ";
 
 struct EventViewState {
     int cursorRow = 0;    // window row of the cursor, 0-15
@@ -48,16 +32,6 @@ extern EventViewState eventView;
 void resetEventView();  // also registers the view with the framework
 
 View& eventViewOperations();
-
-// The kind's name ("Note" ... "SysEx", "?????" below 0x90) and how many cursor fields
-// an event of that status has.
-std::string_view eventKindName(std::uint8_t status);
-int eventFieldCount(std::uint8_t status);
-// One row's text, 78 columns, without colours; track is 0-255.
-std::string eventRowText(const store::Event& event, int track);
-std::string endAllRowText();
-// The field a window column falls in, or -1.
-int eventFieldAt(int windowColumn);
 
 // For the field editors: redraw the cursor row; after a change to the cursor
 // track's list (insert, delete, a moved event), choose the cursor afresh, keep

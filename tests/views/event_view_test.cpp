@@ -58,6 +58,14 @@ TEST_F(EventViewTest, HeaderRowsAndEndAll) {
     EXPECT_EQ(fields(2), "             2:01:000  EndAll               ");
 }
 
+TEST(EventRows, ColumnsMapToFields) {
+    // Legend: window column, the field a click there reaches (-1 none).
+    const int kColumns[][2] = {{0, -1}, {18, -1}, {19, 0}, {22, 0}, {23, 1},  {27, 1},
+                               {28, 2}, {41, 2},  {42, 3}, {49, 3}, {50, 4},  {53, 4},
+                               {54, 5}, {57, 5},  {58, 6}, {62, 6}, {63, -1}, {77, -1}};
+    for (const auto& c : kColumns) EXPECT_EQ(views::eventFieldAt(c[0]), c[1]) << c[0];
+}
+
 TEST_F(EventViewTest, WithNoSelectionOnlyTheCurrentTrackShowsAndSelectingMerges) {
     put({{0, {10, 0x90, 60, 1, 1}}, {3, {5, 0xC0, 9, 0, 0}}});
     open();
