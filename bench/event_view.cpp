@@ -109,7 +109,7 @@ void BM_SaveATrackForUndo(benchmark::State& state) {
     if (!isSongThere(state, 1, 60000)) return;
     const store::TrackSet tracks = store::selectedAndCurrentTracks();
     for (auto _ : state) benchmark::DoNotOptimize(store::saveTracksForUndo(tracks, "Quantize"));
-    if (!store::isUndoAvailable()) state.SkipWithError("the track did not fit twice");
+    if (store::undoStore.saved[0].count != 60000) state.SkipWithError("the track was not saved");
 }
 BENCHMARK(BM_SaveATrackForUndo)->Unit(benchmark::kMicrosecond);
 
