@@ -8,8 +8,8 @@ set -euo pipefail
 packages=(
   cmake make g++ pkg-config clang clang-format
   libgtest-dev libgmock-dev libbenchmark-dev
-  libasound2-dev libjack-jackd2-dev
-  jackd2 jack-tools tmux fluidsynth timgm6mb-soundfont sox
+  libasound2-dev libjack-jackd2-dev libfluidsynth-dev
+  jackd2 jack-tools tmux fluidsynth timgm6mb-soundfont sox python3-mido midicsv
 )
 
 missing=()

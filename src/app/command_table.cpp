@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "app/file_commands.h"
+#include "app/midi_file_commands.h"
 #include "app/options.h"
 #include "app/realtime_commands.h"
 #include "app/realtime_dialogs.h"
@@ -81,6 +82,8 @@ constexpr Command kCommands[] = {
     {kFileMenu, "Save As", 'A', kNoKey, "", kMore, kAlways, kNoCheck, 0, saveAsCommand},
     {kFileMenu, "Merge", 'M', kNoKey, "", kMore, kIdle, kNoCheck, 0, mergeCommand},
     {kFileMenu, "Extract", 'x', kNoKey, "", kMore, kAlways, kNoCheck, 0, extractCommand},
+    {kFileMenu, "Import MIDI", 'I', kNoKey, "", kMore, kIdle, kNoCheck, 0, importMidiCommand},
+    {kFileMenu, "Export MIDI", 'p', kNoKey, "", kMore, kAlways, kNoCheck, 0, exportMidiCommand},
     TRAM_SEPARATOR(kFileMenu),
     {kFileMenu, "Drive", 'D', kNoKey, "", kMore, kAlways, kNoCheck, 0, directoryCommand},
     {kFileMenu, "Rename", 'R', kNoKey, "", kMore, kAlways, kNoCheck, 0, renameCommand},

@@ -5,6 +5,7 @@
 #include "platform/midi_backend_log.h"
 #include "platform/midi_backend_none.h"
 #include "platform/midi_backend_raw.h"
+#include "platform/midi_backend_synth.h"
 
 namespace tram::platform {
 
@@ -16,9 +17,10 @@ struct SpecWord {
     bool needsArgument;
 };
 constexpr SpecWord kSpecWords[] = {
-    {"auto", BackendKind::Auto, false}, {"alsa", BackendKind::Alsa, false},
-    {"jack", BackendKind::Jack, false}, {"raw", BackendKind::Raw, true},
-    {"log", BackendKind::Log, true},    {"none", BackendKind::None, false},
+    {"auto", BackendKind::Auto, false},   {"alsa", BackendKind::Alsa, false},
+    {"jack", BackendKind::Jack, false},   {"raw", BackendKind::Raw, true},
+    {"log", BackendKind::Log, true},      {"none", BackendKind::None, false},
+    {"synth", BackendKind::Synth, false},
 };
 }  // namespace
 
@@ -30,7 +32,9 @@ std::optional<BackendSpec> parseBackendSpec(std::string_view text) {
     for (const SpecWord& w : kSpecWords) {
         if (w.word != word) continue;
         if (w.needsArgument && argument.empty()) return std::nullopt;
-        if ((w.kind == BackendKind::Auto || w.kind == BackendKind::None) && !argument.empty())
+        if ((w.kind == BackendKind::Auto || w.kind == BackendKind::None ||
+             w.kind == BackendKind::Synth) &&
+            !argument.empty())
             return std::nullopt;
         return BackendSpec{w.kind, std::string(argument)};
     }
@@ -51,6 +55,8 @@ Result<std::unique_ptr<MidiBackend>> openMidiBackend(const BackendSpec& spec,
             return openLogBackend(spec.argument);
         case BackendKind::None:
             return openNoneBackend();
+        case BackendKind::Synth:
+            return openSynthBackend(forOutput);
         case BackendKind::Auto:
             break;
     }

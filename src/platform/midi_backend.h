@@ -1,7 +1,8 @@
 // Where the virtual interface's MIDI goes and comes from. A backend sends each complete
 // message at its due time and hands received bytes, with their arrival time, to the input
 // handler from its own thread. Times are clockMicros() microseconds. Chosen by a spec string:
-// alsa[:DEST], jack[:PORT], raw:PATH, log:PATH, none, or auto.
+// alsa[:DEST], jack[:PORT], raw:PATH, log:PATH, synth (the built-in synthesizer, output
+// only), none, or auto.
 #pragma once
 #include <cstdint>
 #include <memory>
@@ -29,7 +30,7 @@ class MidiBackend {
     virtual std::string describe() const = 0;
 };
 
-enum class BackendKind : std::uint8_t { Auto, Alsa, Jack, Raw, Log, None };
+enum class BackendKind : std::uint8_t { Auto, Alsa, Jack, Raw, Log, None, Synth };
 
 struct BackendSpec {
     BackendKind kind = BackendKind::Auto;

@@ -15,7 +15,7 @@ namespace tram::platform {
 
 namespace {
 constexpr const char* kChoiceHint =
-    "set TRAM_MIDI_OUT to alsa, alsa:CLIENT:PORT, jack, jack:PORT, raw:PATH or log:PATH";
+    "set TRAM_MIDI_OUT to alsa, alsa:CLIENT:PORT, jack, jack:PORT, synth, raw:PATH or log:PATH";
 
 // Hands the interface's output to the output backend, due at the tick's ideal time.
 class BackendSink final : public MidiOutSink {

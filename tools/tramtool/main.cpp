@@ -1,12 +1,16 @@
 // tramtool: reads work files through the program's own reader, for people and
 // scripts. info shows a summary, dump a diff-able text of every chunk and
-// event, check tells whether the program would load the file.
-// Exit codes: 0 done, 1 wrong use, 2 the file cannot be opened or loaded.
+// event, check tells whether the program would load the file, convert turns
+// work files and MIDI files into each other, render plays a song into a WAV.
+// Exit codes: 0 done, 1 wrong use, 2 a file cannot be opened, loaded or written.
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <string_view>
 
+#include "commands.h"
+#include "midi/song_render.h"
 #include "platform/rename_file.h"
 #include "platform/state_reset.h"
 #include "workfile/byte_stream.h"
@@ -19,14 +23,18 @@ namespace {
 
 using namespace tram;
 
-constexpr int kUsageError = 1;
-constexpr int kNotLoaded = 2;
+using tramtool::kNotLoaded;
+using tramtool::kUsageError;
 
 int usage() {
     std::fputs(
         "usage: tramtool info FILE    summary of a work file\n"
         "       tramtool dump FILE    every chunk and event, one line each\n"
-        "       tramtool check FILE   exit 0 when the file loads, 2 when not\n",
+        "       tramtool check FILE   exit 0 when the file loads, 2 when not\n"
+        "       tramtool convert IN OUT\n"
+        "                             between .wrk and .mid/.midi, by the extensions\n"
+        "       tramtool render SONG OUT.wav [--rate N]\n"
+        "                             plays the song into 16-bit stereo (44100 Hz)\n",
         stderr);
     return kUsageError;
 }
@@ -119,10 +127,27 @@ int runDump(const char* path) {
 
 }  // namespace
 
+// render SONG OUT.wav [--rate N]
+static int render(int argc, char** argv) {
+    int rate = tram::midi::kDefaultRenderRate;
+    if (argc == 6 && std::string_view(argv[4]) == "--rate") {
+        char* end = nullptr;
+        const long asked = std::strtol(argv[5], &end, 10);
+        if (*end != '\0' || asked < 8000 || asked > 192000) return usage();
+        rate = static_cast<int>(asked);
+    } else if (argc != 4) {
+        return usage();
+    }
+    return tramtool::runRender(argv[2], argv[3], rate);
+}
+
 int main(int argc, char** argv) {
-    if (argc != 3) return usage();
+    if (argc < 3) return usage();
     tram::resetAllState();  // a fresh heap and a new song
     std::string_view command = argv[1];
+    if (command == "convert") return argc == 4 ? tramtool::runConvert(argv[2], argv[3]) : usage();
+    if (command == "render") return render(argc, argv);
+    if (argc != 3) return usage();
     if (command == "info") return runInfo(argv[2]);
     if (command == "dump") return runDump(argv[2]);
     if (command == "check") return runCheck(argv[2]);
