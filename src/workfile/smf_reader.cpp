@@ -131,6 +131,7 @@ SmfParse parseSmf(std::span<const std::uint8_t> bytes) {
     }
     SmfFile& file = result.file;
     file.format = static_cast<int>(bigEndian(bytes.data() + 8, 2));
+    const std::uint32_t declaredTracks = bigEndian(bytes.data() + 10, 2);
     file.division = static_cast<std::uint16_t>(bigEndian(bytes.data() + 12, 2));
     if (file.format == 2) {
         result.detail = "Type 2 MIDI files are not supported";
@@ -161,6 +162,8 @@ SmfParse parseSmf(std::span<const std::uint8_t> bytes) {
         }
         at += available;
     }
+    // Fewer tracks than the header counts: the file was cut at a chunk's end.
+    if (file.tracks.size() < declaredTracks) file.isDamaged = true;
     if (file.tracks.empty()) {
         result.detail = "The file holds no tracks";
         return result;
