@@ -3,10 +3,11 @@
 #include <algorithm>
 #include <cstdlib>
 
-#include "midi/mpu_driver.h"
-#include "midi/mpu_port.h"
 #include "midi/play_state.h"
 #include "midi/playback.h"
+#include "mpu/mpu_commands.h"
+#include "mpu/mpu_port.h"
+#include "mpu/mpu_service.h"
 #include "platform/mpu_clock.h"
 #include "platform/virtual_mpu.h"
 #include "store/track_table.h"
@@ -16,6 +17,8 @@
 namespace tram::midi {
 
 namespace {
+
+using namespace mpu;
 
 constexpr std::int64_t kNanosPerSecond = 1'000'000'000;
 // All End must come within the song end plus the longest note and some slack.

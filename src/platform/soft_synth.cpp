@@ -9,6 +9,8 @@ namespace tram::platform {
 
 namespace {
 
+constexpr double kSynthGain = 0.5;
+
 constexpr const char* kDebianFonts[] = {
     "/usr/share/sounds/sf2/default-GM.sf2",
     "/usr/share/sounds/sf2/FluidR3_GM.sf2",
@@ -49,6 +51,8 @@ Result<std::unique_ptr<SoftSynth>> SoftSynth::open(const std::string& soundFont,
     s->settings_ = new_fluid_settings();
     if (s->settings_ == nullptr) return Error{kSynthUnusable, "the synthesizer cannot start"};
     fluid_settings_setnum(s->settings_, "synth.sample-rate", sampleRate);
+    // The library's default gain leaves a single note near -30 dB of full scale.
+    fluid_settings_setnum(s->settings_, "synth.gain", kSynthGain);
     // Playing is driven from outside; nothing may reach for MIDI ports or a shell.
     fluid_settings_setint(s->settings_, "synth.threadsafe-api", 1);
     s->synth_ = new_fluid_synth(s->settings_);

@@ -18,12 +18,11 @@
 #include <vector>
 
 #include <fcntl.h>
-#include <netinet/in.h>
 #include <spawn.h>
-#include <sys/socket.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include "midi/jack_processes.h"
 #include "midi/play_fixture.h"
 #include "midi/playback.h"
 #include "mpu/mpu_commands.h"
@@ -31,8 +30,8 @@
 #include "mpu/mpu_service.h"
 #include "platform/midi_backend.h"
 #include "platform/midi_system.h"
-#include "support/jack_processes.h"
 #include "support/test_state.h"
+#include "support/wav_file.h"
 
 namespace tram::midi {
 namespace {
@@ -50,57 +49,6 @@ void stop(pid_t pid) {
 }
 bool waitForPort(const std::string& port) {
     return tram::test::waitForJackPort(port, 200);
-}
-
-// A TCP port nothing listens on now. fluidsynth's server mode (what keeps it running without
-// a shell) listens on one, by default 9800; another fluidsynth on the machine holding that
-// one would make ours give up its server and exit.
-int freeTcpPort() {
-    const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
-    if (fd < 0) return -1;
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t length = sizeof address;
-    int port = -1;
-    if (::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0 &&
-        ::getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length) == 0)
-        port = ntohs(address.sin_port);
-    ::close(fd);
-    return port;
-}
-
-// The 16-bit samples of a PCM WAV file, channels interleaved; empty when it is none.
-std::vector<std::int16_t> wavSamples(const std::string& path, int& channels) {
-    std::ifstream in(path, std::ios::binary);
-    std::vector<char> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    std::vector<std::int16_t> samples;
-    if (bytes.size() < 12 || std::memcmp(bytes.data(), "RIFF", 4) != 0) return samples;
-    std::size_t at = 12;
-    int bits = 0;
-    while (at + 8 <= bytes.size()) {
-        std::uint32_t size = 0;
-        std::memcpy(&size, &bytes[at + 4], 4);
-        const char* id = &bytes[at];
-        if (std::memcmp(id, "fmt ", 4) == 0 && at + 8 + 16 <= bytes.size()) {
-            std::uint16_t c = 0, b = 0;
-            std::memcpy(&c, &bytes[at + 10], 2);
-            std::memcpy(&b, &bytes[at + 22], 2);
-            channels = c;
-            bits = b;
-        } else if (std::memcmp(id, "data", 4) == 0 && bits == 16) {
-            // A recorder stopped before it finished its header leaves the data size 0 (or
-            // too large): the samples are then whatever follows.
-            const std::size_t available = bytes.size() - at - 8;
-            const std::size_t n = (size == 0 || size > available ? available : size) / 2;
-            if (n == 0) return samples;
-            samples.resize(n);
-            std::memcpy(samples.data(), &bytes[at + 8], n * 2);
-            return samples;
-        }
-        at += 8 + size + (size & 1);
-    }
-    return samples;
 }
 
 class SynthPlay : public tram::test::StateTest {
@@ -145,11 +93,9 @@ TEST_F(SynthPlay, RecordedAudioSoundsForTheWholeSong) {
     ASSERT_GT(jackd, 0);
     ASSERT_TRUE(waitForPort("")) << "no JACK server:\n" << tram::test::readLog(jackdLog);
     const std::string synthName = "fs_" + std::to_string(getpid());
-    const int shellPort = freeTcpPort();
-    ASSERT_GT(shellPort, 0) << "no free TCP port for fluidsynth's server";
     synth = spawn({"fluidsynth", "-a", "jack", "-m", "jack", "-i", "-s", "-g", "1.0", "-o",
-                   "shell.port=" + std::to_string(shellPort), "-o", "audio.jack.id=" + synthName,
-                   "-o", "midi.jack.id=" + synthName, "-o", "audio.jack.autoconnect=0", kSoundFont},
+                   "audio.jack.id=" + synthName, "-o", "midi.jack.id=" + synthName, "-o",
+                   "audio.jack.autoconnect=0", kSoundFont},
                   synthLog);
     ASSERT_GT(synth, 0);
     ASSERT_TRUE(waitForPort(synthName + ":midi_00")) << tram::test::readLog(synthLog);
@@ -188,7 +134,7 @@ TEST_F(SynthPlay, RecordedAudioSoundsForTheWholeSong) {
     recorder = -1;
 
     int channels = 0;
-    std::vector<std::int16_t> samples = wavSamples(wav, channels);
+    std::vector<std::int16_t> samples = tram::test::wavSamples(wav, channels);
     ASSERT_FALSE(samples.empty()) << tram::test::readLog(recorderLog);
     ASSERT_GT(channels, 0);
     // Audible: above about -40 dB of full scale.

@@ -70,7 +70,7 @@ TEST_F(SmfExportPlay, TheFileHoldsWhatPlaySends) {
         std::vector<Message> played;
         ASSERT_TRUE(startPlayback(false));
         playToEnd(40000);
-        ASSERT_TRUE(allEnded()) << seed;
+        ASSERT_TRUE(mpu::allEnded()) << seed;
         for (const test::Sent& s : channelMessages()) played.emplace_back(s.tick, s.bytes);
         std::vector<Message> written = fileMessages(workfile::exportSmf().bytes);
         ASSERT_FALSE(played.empty());
