@@ -1,10 +1,11 @@
-// A song played through the engine into a real synthesizer: a JACK server of its own name on
-// the dummy driver, fluidsynth as a JACK client with a General MIDI sound font, the JACK
-// backend connected to its MIDI input and jack_rec recording its audio. The recording must
-// hold sound from the first note to the end of the last. It fails, never skips, when a
-// program cannot be started.
+// A song played through the engine into a real synthesizer, on a JACK server of its own name
+// on the dummy driver with jack_rec recording the synthesizer's audio: fluidsynth as a JACK
+// client reached through the JACK backend, and the built-in synthesizer (TRAM_MIDI_OUT=synth)
+// with its audio through JACK. The recording must hold sound from the first note to the end
+// of the last. It fails, never skips, when a program cannot be started.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <csignal>
 #include <cstdint>
@@ -12,6 +13,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <span>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -67,13 +69,63 @@ class SynthPlay : public tram::test::StateTest {
         stop(recorder);
         stop(synth);
         stop(jackd);
-        unsetenv("TRAM_MIDI_OUT");
-        unsetenv("TRAM_MIDI_IN");
+        for (const char* v :
+             {"TRAM_MIDI_OUT", "TRAM_MIDI_IN", "TRAM_SYNTH_AUDIO", "TRAM_SOUNDFONT"})
+            unsetenv(v);
         for (const std::string& f : {jackdLog, synthLog, recorderLog, wav}) std::remove(f.c_str());
         StateTest::TearDown();
     }
     std::string temp(const char* name) {
         return testing::TempDir() + name + std::to_string(getpid());
+    }
+
+    void startServer() {
+        jackd =
+            spawn({"jackd", "-n", server, "-d", "dummy", "-r", std::to_string(kRate), "-p", "256"},
+                  jackdLog);
+        ASSERT_GT(jackd, 0);
+        ASSERT_TRUE(waitForPort("")) << "no JACK server:\n" << tram::test::readLog(jackdLog);
+    }
+    // jack_rec on the client's two audio ports; returns once it writes.
+    void startRecorder(const std::string& client) {
+        recorder = spawn({"jack_rec", "-f", wav, "-d", std::to_string(kRecordSeconds), "-b", "16",
+                          client + ":left", client + ":right"},
+                         recorderLog);
+        ASSERT_GT(recorder, 0);
+        // On a loaded machine the recorder may take a while to connect.
+        std::error_code ec;
+        for (int i = 0; i < 500 && !(std::filesystem::file_size(wav, ec) > 4096 && !ec); ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        ASSERT_GT(std::filesystem::file_size(wav, ec), 4096u) << tram::test::readLog(recorderLog);
+    }
+    // The interface on the started MIDI system, the phrase played to its end.
+    void playPhrase(std::uint8_t program) {
+        mpu::useMpuPort(mpu::virtualMpuPort());
+        ASSERT_TRUE(mpu::mpuInstall(2, 0x330));
+        ASSERT_TRUE(mpu::mpuReinit());
+        // Five notes 120 ticks apart, 100 ticks long, at tempo 100 (5 ms ticks).
+        test::setTrack(0, {{0, 0xC0, program, 0},
+                           {0, 0x90, 60, 110, 100},
+                           {120, 0x90, 64, 110, 100},
+                           {240, 0x90, 67, 110, 100},
+                           {360, 0x90, 72, 110, 100},
+                           {480, 0x90, 67, 110, 100}});
+        ASSERT_TRUE(startPlayback(false));
+        for (int i = 0; i < 1000 && !mpu::allEnded(); ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        ASSERT_TRUE(mpu::allEnded());
+        playbackIdle();
+        EXPECT_FALSE(isPlaying());
+    }
+    // The recording once jack_rec has finished, channels interleaved.
+    std::vector<std::int16_t> recording(int& channels) {
+        for (int i = 0; i < 500 && waitpid(recorder, nullptr, WNOHANG) != recorder; ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        recorder = -1;
+        std::vector<std::int16_t> samples = tram::test::wavSamples(wav, channels);
+        EXPECT_FALSE(samples.empty()) << tram::test::readLog(recorderLog);
+        EXPECT_GT(channels, 0);
+        return samples;
     }
 
     std::string server;
@@ -86,69 +138,92 @@ class SynthPlay : public tram::test::StateTest {
     pid_t recorder = -1;
 };
 
+// The samples from the first to the last one at or above `audible`; empty when none is.
+std::span<const std::int16_t> audiblePart(const std::vector<std::int16_t>& samples, int audible) {
+    std::size_t first = samples.size(), last = 0;
+    for (std::size_t i = 0; i < samples.size(); ++i) {
+        if (std::abs(samples[i]) < audible) continue;
+        first = std::min(first, i);
+        last = i;
+    }
+    if (first == samples.size()) return {};
+    return std::span(samples).subspan(first, last - first + 1);
+}
+
 TEST_F(SynthPlay, RecordedAudioSoundsForTheWholeSong) {
     ASSERT_TRUE(std::filesystem::exists(kSoundFont)) << kSoundFont;
-    jackd = spawn({"jackd", "-n", server, "-d", "dummy", "-r", std::to_string(kRate), "-p", "256"},
-                  jackdLog);
-    ASSERT_GT(jackd, 0);
-    ASSERT_TRUE(waitForPort("")) << "no JACK server:\n" << tram::test::readLog(jackdLog);
+    ASSERT_NO_FATAL_FAILURE(startServer());
     const std::string synthName = "fs_" + std::to_string(getpid());
+    // The server (-s) keeps it running without a shell; a port of its own, since another
+    // fluidsynth on this machine may hold the default one, and then this one would quit.
+    const std::string shellPort = std::to_string(20000 + getpid() % 20000);
     synth = spawn({"fluidsynth", "-a", "jack", "-m", "jack", "-i", "-s", "-g", "1.0", "-o",
                    "audio.jack.id=" + synthName, "-o", "midi.jack.id=" + synthName, "-o",
-                   "audio.jack.autoconnect=0", kSoundFont},
+                   "audio.jack.autoconnect=0", "-o", "shell.port=" + shellPort, kSoundFont},
                   synthLog);
     ASSERT_GT(synth, 0);
     ASSERT_TRUE(waitForPort(synthName + ":midi_00")) << tram::test::readLog(synthLog);
-    recorder = spawn({"jack_rec", "-f", wav, "-d", std::to_string(kRecordSeconds), "-b", "16",
-                      synthName + ":left", synthName + ":right"},
-                     recorderLog);
-    ASSERT_GT(recorder, 0);
+    ASSERT_NO_FATAL_FAILURE(startRecorder(synthName));
 
     setenv("TRAM_MIDI_OUT", ("jack:" + synthName + ":midi_00").c_str(), 1);
     setenv("TRAM_MIDI_IN", "none", 1);
     const std::string where = platform::startMidiSystem();
     ASSERT_NE(where.find("JACK"), std::string::npos) << where;
-    mpu::useMpuPort(mpu::virtualMpuPort());
-    ASSERT_TRUE(mpu::mpuInstall(2, 0x330));
-    ASSERT_TRUE(mpu::mpuReinit());
-    // A piano phrase: five notes 120 ticks apart, 100 ticks long, at tempo 100 (5 ms ticks).
-    test::setTrack(0, {{0, 0xC0, 0, 0},
-                       {0, 0x90, 60, 110, 100},
-                       {120, 0x90, 64, 110, 100},
-                       {240, 0x90, 67, 110, 100},
-                       {360, 0x90, 72, 110, 100},
-                       {480, 0x90, 67, 110, 100}});
-    // On a loaded machine the recorder may take a while to connect: play only once it writes.
-    std::error_code ec;
-    for (int i = 0; i < 500 && !(std::filesystem::file_size(wav, ec) > 4096 && !ec); ++i)
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    ASSERT_GT(std::filesystem::file_size(wav, ec), 4096u) << tram::test::readLog(recorderLog);
-    ASSERT_TRUE(startPlayback(false));
-    for (int i = 0; i < 1000 && !mpu::allEnded(); ++i)
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    ASSERT_TRUE(mpu::allEnded());
-    playbackIdle();
-    EXPECT_FALSE(isPlaying());
-    for (int i = 0; i < 500 && waitpid(recorder, nullptr, WNOHANG) != recorder; ++i)
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    recorder = -1;
+    ASSERT_NO_FATAL_FAILURE(playPhrase(0));  // piano
 
     int channels = 0;
-    std::vector<std::int16_t> samples = tram::test::wavSamples(wav, channels);
-    ASSERT_FALSE(samples.empty()) << tram::test::readLog(recorderLog);
+    const std::vector<std::int16_t> samples = recording(channels);
     ASSERT_GT(channels, 0);
     // Audible: above about -40 dB of full scale.
-    constexpr int kAudible = 330;
-    std::size_t first = samples.size(), last = 0;
-    for (std::size_t i = 0; i < samples.size(); ++i) {
-        if (std::abs(samples[i]) < kAudible) continue;
-        first = std::min(first, i);
-        last = i;
+    const auto sounding = audiblePart(samples, 330);
+    ASSERT_FALSE(sounding.empty()) << "the recording is silent";
+    const double seconds = static_cast<double>(sounding.size()) / channels / kRate;
+    EXPECT_GE(seconds, kSongSeconds - 0.1);
+    EXPECT_LE(seconds, kSongSeconds + 2.5) << "sound long past the end of the song";
+}
+
+TEST_F(SynthPlay, BuiltInSynthesizerSoundsFromTheFirstNoteToTheEndOfTheLast) {
+    ASSERT_TRUE(std::filesystem::exists(kSoundFont)) << kSoundFont;
+    ASSERT_NO_FATAL_FAILURE(startServer());
+    setenv("TRAM_MIDI_OUT", "synth", 1);
+    setenv("TRAM_MIDI_IN", "none", 1);
+    setenv("TRAM_SYNTH_AUDIO", "jack", 1);
+    setenv("TRAM_SOUNDFONT", kSoundFont, 1);
+    const std::string where = platform::startMidiSystem();
+    EXPECT_EQ(where, std::string("MIDI goes to the built-in synthesizer (sound font ") +
+                         kSoundFont + ", audio through jack).");
+    ASSERT_NO_FATAL_FAILURE(startRecorder("trambelo_synth"));
+    ASSERT_NO_FATAL_FAILURE(playPhrase(19));  // an organ holds its notes
+
+    int channels = 0;
+    const std::vector<std::int16_t> samples = recording(channels);
+    ASSERT_GT(channels, 0);
+    const auto sounding = audiblePart(samples, 330);
+    ASSERT_FALSE(sounding.empty()) << "the recording is silent";
+    const double seconds = static_cast<double>(sounding.size()) / channels / kRate;
+    EXPECT_GE(seconds, kSongSeconds - 0.1);
+    EXPECT_LE(seconds, kSongSeconds + 2.5) << "sound long past the end of the song";
+    // Never silent while a note sounds: no 20 ms without a sample above -50 dB until the
+    // last note ends (the 20-tick gaps between the notes hold the organ's release).
+    const auto window = static_cast<std::size_t>(0.02 * kRate) * static_cast<std::size_t>(channels);
+    const auto noteEnd = static_cast<std::size_t>((kSongSeconds - 0.05) * kRate) * channels;
+    for (std::size_t at = 0; at + window <= std::min(noteEnd, sounding.size()); at += window) {
+        const auto part = sounding.subspan(at, window);
+        const bool heard = std::any_of(part.begin(), part.end(),
+                                       [](std::int16_t x) { return std::abs(x) >= 100; });
+        ASSERT_TRUE(heard) << "silent " << static_cast<double>(at) / channels / kRate
+                           << " s after the first note";
     }
-    ASSERT_LT(first, samples.size()) << "the recording is silent";
-    const double sounding = static_cast<double>(last - first) / channels / kRate;
-    EXPECT_GE(sounding, kSongSeconds - 0.1);
-    EXPECT_LE(sounding, kSongSeconds + 2.5) << "sound long past the end of the song";
+}
+
+TEST_F(SynthPlay, StartUpLineSaysWhyTheSynthesizerWasNotChosen) {
+    setenv("TRAM_MIDI_OUT", "synth", 1);
+    setenv("TRAM_MIDI_IN", "none", 1);
+    setenv("TRAM_SOUNDFONT", "/nonexistent/font.sf2", 1);
+    const std::string where = platform::startMidiSystem();
+    EXPECT_NE(where.find("TRAM_SOUNDFONT names no file: /nonexistent/font.sf2"), std::string::npos)
+        << where;
+    EXPECT_EQ(where.rfind("MIDI goes nowhere", 0), 0u) << where;
 }
 
 }  // namespace
