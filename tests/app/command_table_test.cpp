@@ -107,8 +107,8 @@ TEST_F(CommandTable, KeyLabelsCarryTheirKeyCodes) {
 TEST_F(CommandTable, MenusHoldTheirItemsInOrder) {
     const std::pair<int, std::vector<std::string_view>> kMenus[] = {
         {kFileMenu,
-         {"New", "Load", "Save", "Save As", "Merge", "Extract", "-", "Drive", "Rename", "Erase",
-          "Shell", "Quit"}},
+         {"New", "Load", "Save", "Save As", "Merge", "Extract", "Import MIDI", "Export MIDI", "-",
+          "Drive", "Rename", "Erase", "Shell", "Quit"}},
         {kGotoMenu,
          {"Time", "From", "Thru", "-", "Beginning", "End", "Previous measure", "Next measure", "-",
           "Search", "Search Again"}},

@@ -143,10 +143,10 @@ TEST_F(EndToEnd, MouseOpensTheMenuUnderItAndReleaseChoosesTheItem) {
     ASSERT_TRUE(tmux.waitFor("Num Name"));
     tmux.type(mouseReport(0, 0, 2, false));  // press on "File"
     ASSERT_TRUE(tmux.waitFor("Save As...")) << tmux.screen();
-    // Drag down to "Quit" (item 11, screen row 13); the release comes a moment later.
-    tmux.type(mouseReport(32, 13, 4, false));
+    // Drag down to "Quit" (item 13, screen row 15); the release comes a moment later.
+    tmux.type(mouseReport(32, 15, 4, false));
     std::this_thread::sleep_for(std::chrono::milliseconds(200));
-    tmux.type(mouseReport(0, 13, 4, true));
+    tmux.type(mouseReport(0, 15, 4, true));
     ASSERT_TRUE(tmux.waitFor("Trambelo has ended.")) << tmux.screen();
     expectTerminalGivenBack();
 }

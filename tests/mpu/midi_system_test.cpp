@@ -38,7 +38,7 @@ TEST_F(MidiSystem, NothingToSendToStillGivesAWorkingInterface) {
     setenv("TRAM_MIDI_IN", "none", 1);
     EXPECT_EQ(platform::startMidiSystem(),
               "MIDI goes nowhere: no JACK server running (set TRAM_MIDI_OUT to alsa, "
-              "alsa:CLIENT:PORT, jack, jack:PORT, raw:PATH or log:PATH).");
+              "alsa:CLIENT:PORT, jack, jack:PORT, synth, raw:PATH or log:PATH).");
     EXPECT_TRUE(interfaceAnswers());
 }
 
