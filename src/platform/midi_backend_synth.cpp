@@ -12,7 +12,9 @@
 #include "platform/mpu_clock.h"
 #include "platform/soft_synth.h"
 
+#include <alsa/asoundlib.h>
 #include <fluidsynth.h>
+#include <jack/jack.h>
 #include <jack/ringbuffer.h>
 
 namespace tram::platform {
@@ -27,6 +29,10 @@ constexpr const char* kDrivers[] = {"pipewire", "pulseaudio", "alsa", "jack"};
 // When the audio callbacks drift this far from the frame clock (an overrun, a stall), the
 // frame clock starts again from the callback's own time.
 constexpr std::int64_t kResyncMicros = 100'000;
+
+// The audio libraries' own complaints while drivers are tried would land on the terminal.
+void quietAlsa(const char*, int, const char*, int, const char*, ...) {}
+void quietJack(const char*) {}
 
 struct EventHeader {
     std::int64_t micros;  // clockMicros() when due
@@ -165,24 +171,26 @@ Result<std::unique_ptr<MidiBackend>> openSynthBackend(bool forOutput) {
     if (!forOutput) return Error{kBackendBadSpec, "the synthesizer receives nothing"};
     auto font = findSoundFont();
     if (!font) return Error{kBackendUnavailable, font.error().detail};
+    auto synth = SoftSynth::open(*font, kSampleRate);
+    if (!synth) return Error{kBackendUnavailable, synth.error().detail};
+    auto backend = std::make_unique<SynthBackend>(std::move(*synth));
+    snd_lib_error_set_handler(quietAlsa);
+    jack_set_error_function(quietJack);
+    jack_set_info_function(quietJack);
     // A JACK driver must never start a server of its own.
     setenv("JACK_NO_START_SERVER", "1", 0);
     const char* asked = std::getenv("TRAM_SYNTH_AUDIO");
+    const bool isAsked = asked != nullptr && *asked != '\0';
     std::vector<const char*> drivers;
-    if (asked != nullptr && *asked != '\0')
+    if (isAsked)
         drivers.push_back(asked);
     else
         drivers.assign(std::begin(kDrivers), std::end(kDrivers));
-    for (const char* driver : drivers) {
-        auto synth = SoftSynth::open(*font, kSampleRate);
-        if (!synth) return Error{kBackendUnavailable, synth.error().detail};
-        auto backend = std::make_unique<SynthBackend>(std::move(*synth));
+    for (const char* driver : drivers)
         if (backend->start(driver)) return std::unique_ptr<MidiBackend>(std::move(backend));
-    }
     return Error{kBackendUnavailable,
-                 asked != nullptr && *asked != '\0'
-                     ? std::string("the synthesizer cannot open audio through ") + asked
-                     : std::string("the synthesizer found no audio output that opens")};
+                 isAsked ? std::string("the synthesizer cannot open audio through ") + asked
+                         : std::string("the synthesizer found no audio output that opens")};
 }
 
 }  // namespace tram::platform
