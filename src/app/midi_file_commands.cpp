@@ -1,8 +1,6 @@
 #include "app/midi_file_commands.h"
 
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <system_error>
 #include <vector>
 
@@ -10,7 +8,6 @@
 #include "app/saving_changes.h"
 #include "app/song_files.h"
 #include "platform/error_report.h"
-#include "platform/rename_file.h"
 #include "screen/file_selector.h"
 #include "screen/message.h"
 #include "screen/sound.h"
@@ -40,15 +37,16 @@ void redrawAfterImport() {
 }  // namespace
 
 bool importMidiFile(const std::string& name) {
-    // Regular files only: a FIFO would block for ever.
     std::vector<std::uint8_t> bytes;
-    if (platform::isRegularFile(name)) {
-        std::ifstream in(name, std::ios::binary);
-        bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-        if (in.bad()) bytes.clear();
-    } else {
-        reportError("Cannot open file", name);
-        return false;
+    switch (workfile::readSmfFile(name, bytes)) {
+        case workfile::SmfFileRead::Read:
+            break;
+        case workfile::SmfFileRead::CannotOpen:
+            reportError("Cannot open file", name);
+            return false;
+        case workfile::SmfFileRead::TooLarge:
+            reportError(workfile::kCannotImport, "The file is too large for a song");
+            return false;
     }
     screen::showPleaseWait();
     const workfile::SmfImport import = workfile::importSmf(bytes);

@@ -2,6 +2,11 @@
 
 #include <algorithm>
 #include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+
+#include "platform/rename_file.h"
 
 #include "workfile/smf_song_builder.h"
 
@@ -170,6 +175,19 @@ SmfParse parseSmf(std::span<const std::uint8_t> bytes) {
     }
     result.ok = true;
     return result;
+}
+
+SmfFileRead readSmfFile(const std::string& path, std::vector<std::uint8_t>& bytes) {
+    bytes.clear();
+    if (!platform::isRegularFile(path)) return SmfFileRead::CannotOpen;
+    std::error_code ec;
+    if (std::filesystem::file_size(path, ec) > kMaxSmfFileBytes || ec)
+        return ec ? SmfFileRead::CannotOpen : SmfFileRead::TooLarge;
+    std::ifstream in(path, std::ios::binary);
+    if (!in) return SmfFileRead::CannotOpen;
+    bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    if (in.bad()) return SmfFileRead::CannotOpen;
+    return SmfFileRead::Read;
 }
 
 SmfImport importSmf(std::span<const std::uint8_t> bytes) {

@@ -57,6 +57,11 @@ struct SmfImport {
 };
 
 inline constexpr const char* kCannotImport = "Cannot import MIDI file";
+inline constexpr std::uintmax_t kMaxSmfFileBytes = 64u << 20;  // far beyond any real song
+
+enum class SmfFileRead { Read, CannotOpen, TooLarge };
+// A regular file's bytes (a FIFO would block for ever), when not larger than kMaxSmfFileBytes.
+SmfFileRead readSmfFile(const std::string& path, std::vector<std::uint8_t>& bytes);
 
 // Parses and, when the file is taken, clears the song and builds it from the file. Refused
 // files leave the song untouched; running out of memory leaves a cleared song.

@@ -11,6 +11,7 @@
 #include "time/smpte.h"
 #include "workfile/smf_song_maps.h"
 #include "workfile/song_clear.h"
+#include "workfile/work_file_format.h"
 #include "workfile/work_file_reader.h"
 
 namespace tram::workfile {
@@ -197,7 +198,10 @@ BuiltTrack buildTrack(const TrackSource& source, std::uint16_t division, BankTab
             openExclusive.insert(openExclusive.end(), e->data.begin(), e->data.end());
             finishExclusive(tick);
         } else if (e->status == 0xFF && e->metaType == kMetaTrackName && built.name.empty()) {
-            built.name.assign(e->data.begin(), e->data.end());
+            // As long as a work file keeps a name.
+            const std::size_t length = std::min(e->data.size(), kMaxTextRead);
+            built.name.assign(e->data.begin(),
+                              e->data.begin() + static_cast<std::ptrdiff_t>(length));
         }
     }
     const std::uint64_t end = songTickOf(source.endTime, division);

@@ -15,6 +15,7 @@
 #include "store/track_table.h"
 #include "support/headless_screen.h"
 #include "support/temp_dir.h"
+#include "workfile/smf_reader.h"
 #include "workfile/smf_writer.h"
 
 namespace tram::app {
@@ -76,6 +77,13 @@ TEST_F(MidiFileCommands, RefusedFilesLeaveTheSongAndItsName) {
     EXPECT_TRUE(test::wasReported("Cannot import MIDI file"));
     EXPECT_FALSE(importMidiFile(at("absent.mid")));
     EXPECT_TRUE(test::wasReported("Cannot open file"));
+    // Larger than any song: refused before it is read (the file is sparse).
+    test::writeFileText(at("huge.mid"), "MThd");
+    fs::resize_file(at("huge.mid"), workfile::kMaxSmfFileBytes + 1);
+    test::resetCapturedMessages();
+    EXPECT_FALSE(importMidiFile(at("huge.mid")));
+    ASSERT_FALSE(test::capturedMessages().empty());
+    EXPECT_EQ(test::capturedMessages().back().detail, "The file is too large for a song");
     EXPECT_EQ(store::trackTable.tracks[3].events.count, 1u);
     EXPECT_EQ(currentFileName(), at("mine.WRK"));
     EXPECT_TRUE(isWorkChanged());

@@ -2,8 +2,6 @@
 #include <cctype>
 #include <cstdio>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <string>
 #include <vector>
 
@@ -33,18 +31,14 @@ Kind kindOf(const char* path) {
     return Kind::Unknown;
 }
 
-// Regular files only, as the program opens them: a FIFO would block for ever.
-bool readBytes(const char* path, std::vector<std::uint8_t>& bytes) {
-    if (!platform::isRegularFile(path)) return false;
-    std::ifstream in(path, std::ios::binary);
-    bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-    return !in.bad();
-}
-
 bool importMidi(const char* path) {
     std::vector<std::uint8_t> bytes;
-    if (!readBytes(path, bytes)) {
-        std::fprintf(stderr, "Cannot open file: %s\n", path);
+    const workfile::SmfFileRead read = workfile::readSmfFile(path, bytes);
+    if (read != workfile::SmfFileRead::Read) {
+        if (read == workfile::SmfFileRead::TooLarge)
+            std::fprintf(stderr, "%s: The file is too large for a song\n", workfile::kCannotImport);
+        else
+            std::fprintf(stderr, "Cannot open file: %s\n", path);
         return false;
     }
     const workfile::SmfImport import = workfile::importSmf(bytes);
