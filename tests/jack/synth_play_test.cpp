@@ -150,6 +150,17 @@ std::span<const std::int16_t> audiblePart(const std::vector<std::int16_t>& sampl
     return std::span(samples).subspan(first, last - first + 1);
 }
 
+// The audible part of a recording (above about -40 dB of full scale), which must last as long
+// as the song and end within a release after it.
+std::span<const std::int16_t> songPart(const std::vector<std::int16_t>& samples, int channels) {
+    const auto sounding = audiblePart(samples, 330);
+    EXPECT_FALSE(sounding.empty()) << "the recording is silent";
+    const double seconds = static_cast<double>(sounding.size()) / channels / kRate;
+    EXPECT_GE(seconds, kSongSeconds - 0.1);
+    EXPECT_LE(seconds, kSongSeconds + 2.5) << "sound long past the end of the song";
+    return sounding;
+}
+
 TEST_F(SynthPlay, RecordedAudioSoundsForTheWholeSong) {
     ASSERT_TRUE(std::filesystem::exists(kSoundFont)) << kSoundFont;
     ASSERT_NO_FATAL_FAILURE(startServer());
@@ -174,12 +185,7 @@ TEST_F(SynthPlay, RecordedAudioSoundsForTheWholeSong) {
     int channels = 0;
     const std::vector<std::int16_t> samples = recording(channels);
     ASSERT_GT(channels, 0);
-    // Audible: above about -40 dB of full scale.
-    const auto sounding = audiblePart(samples, 330);
-    ASSERT_FALSE(sounding.empty()) << "the recording is silent";
-    const double seconds = static_cast<double>(sounding.size()) / channels / kRate;
-    EXPECT_GE(seconds, kSongSeconds - 0.1);
-    EXPECT_LE(seconds, kSongSeconds + 2.5) << "sound long past the end of the song";
+    songPart(samples, channels);
 }
 
 TEST_F(SynthPlay, BuiltInSynthesizerSoundsFromTheFirstNoteToTheEndOfTheLast) {
@@ -198,11 +204,7 @@ TEST_F(SynthPlay, BuiltInSynthesizerSoundsFromTheFirstNoteToTheEndOfTheLast) {
     int channels = 0;
     const std::vector<std::int16_t> samples = recording(channels);
     ASSERT_GT(channels, 0);
-    const auto sounding = audiblePart(samples, 330);
-    ASSERT_FALSE(sounding.empty()) << "the recording is silent";
-    const double seconds = static_cast<double>(sounding.size()) / channels / kRate;
-    EXPECT_GE(seconds, kSongSeconds - 0.1);
-    EXPECT_LE(seconds, kSongSeconds + 2.5) << "sound long past the end of the song";
+    const auto sounding = songPart(samples, channels);
     // Never silent while a note sounds: no 20 ms without a sample above -50 dB until the
     // last note ends (the 20-tick gaps between the notes hold the organ's release).
     const auto window = static_cast<std::size_t>(0.02 * kRate) * static_cast<std::size_t>(channels);
