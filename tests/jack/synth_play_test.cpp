@@ -20,11 +20,12 @@
 #include <vector>
 
 #include <fcntl.h>
+#include <netinet/in.h>
 #include <spawn.h>
+#include <sys/socket.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include "midi/jack_processes.h"
 #include "midi/play_fixture.h"
 #include "midi/playback.h"
 #include "mpu/mpu_commands.h"
@@ -32,6 +33,7 @@
 #include "mpu/mpu_service.h"
 #include "platform/midi_backend.h"
 #include "platform/midi_system.h"
+#include "support/jack_processes.h"
 #include "support/test_state.h"
 #include "support/wav_file.h"
 
@@ -51,6 +53,24 @@ void stop(pid_t pid) {
 }
 bool waitForPort(const std::string& port) {
     return tram::test::waitForJackPort(port, 200);
+}
+
+// A TCP port nothing listens on now. fluidsynth's server mode (what keeps it running without
+// a shell) listens on one, by default 9800; another fluidsynth on the machine holding that
+// one would make ours give up its server and exit.
+int freeTcpPort() {
+    const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+    if (fd < 0) return -1;
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t length = sizeof address;
+    int port = -1;
+    if (::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0 &&
+        ::getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length) == 0)
+        port = ntohs(address.sin_port);
+    ::close(fd);
+    return port;
 }
 
 class SynthPlay : public tram::test::StateTest {
@@ -165,12 +185,11 @@ TEST_F(SynthPlay, RecordedAudioSoundsForTheWholeSong) {
     ASSERT_TRUE(std::filesystem::exists(kSoundFont)) << kSoundFont;
     ASSERT_NO_FATAL_FAILURE(startServer());
     const std::string synthName = "fs_" + std::to_string(getpid());
-    // The server (-s) keeps it running without a shell; a port of its own, since another
-    // fluidsynth on this machine may hold the default one, and then this one would quit.
-    const std::string shellPort = std::to_string(20000 + getpid() % 20000);
+    const int shellPort = freeTcpPort();
+    ASSERT_GT(shellPort, 0) << "no free TCP port for fluidsynth's server";
     synth = spawn({"fluidsynth", "-a", "jack", "-m", "jack", "-i", "-s", "-g", "1.0", "-o",
-                   "audio.jack.id=" + synthName, "-o", "midi.jack.id=" + synthName, "-o",
-                   "audio.jack.autoconnect=0", "-o", "shell.port=" + shellPort, kSoundFont},
+                   "shell.port=" + std::to_string(shellPort), "-o", "audio.jack.id=" + synthName,
+                   "-o", "midi.jack.id=" + synthName, "-o", "audio.jack.autoconnect=0", kSoundFont},
                   synthLog);
     ASSERT_GT(synth, 0);
     ASSERT_TRUE(waitForPort(synthName + ":midi_00")) << tram::test::readLog(synthLog);
