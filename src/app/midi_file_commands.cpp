@@ -12,6 +12,7 @@
 #include "screen/message.h"
 #include "screen/sound.h"
 #include "screen/status_window.h"
+#include "store/work_changed.h"
 #include "time/markers.h"
 #include "views/position_window.h"
 #include "views/view_framework.h"
@@ -58,7 +59,7 @@ bool importMidiFile(const std::string& name) {
     }
     // Not a work file: Save must ask for a name rather than overwrite the one loaded before.
     forgetCurrentFileName();
-    markWorkChanged();
+    store::markWorkChanged();
     for (const std::string& notice : import.notices) reportError("MIDI file import", notice);
     time::setNow(0);
     return true;

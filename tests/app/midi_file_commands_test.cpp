@@ -13,6 +13,7 @@
 #include "platform/headless_input.h"
 #include "platform/key_codes.h"
 #include "store/track_table.h"
+#include "store/work_changed.h"
 #include "support/headless_screen.h"
 #include "support/temp_dir.h"
 #include "workfile/smf_reader.h"
@@ -44,7 +45,7 @@ class MidiFileCommands : public test::ScreenTest {
         store::clearTrackTable();
         midi::test::setTrack(3, {{0, 0xC0, 1, 0}});
         songFiles.currentFileName = at("mine.WRK");
-        markWorkChanged();
+        store::markWorkChanged();
     }
     test::TempDir dir_;
     fs::path saved_;
@@ -59,7 +60,7 @@ TEST_F(MidiFileCommands, ImportAsksAboutChangesThenLeavesASongWithoutAName) {
     EXPECT_EQ(store::trackTable.tracks[0].events.count, 2u);
     EXPECT_EQ(store::trackTable.tracks[3].events.count, 0u);
     EXPECT_EQ(currentFileName(), "");
-    EXPECT_TRUE(isWorkChanged());
+    EXPECT_TRUE(store::isWorkChanged());
 }
 
 TEST_F(MidiFileCommands, ImportCancelledAtSavingChangesKeepsTheSong) {
@@ -86,7 +87,7 @@ TEST_F(MidiFileCommands, RefusedFilesLeaveTheSongAndItsName) {
     EXPECT_EQ(test::capturedMessages().back().detail, "The file is too large for a song");
     EXPECT_EQ(store::trackTable.tracks[3].events.count, 1u);
     EXPECT_EQ(currentFileName(), at("mine.WRK"));
-    EXPECT_TRUE(isWorkChanged());
+    EXPECT_TRUE(store::isWorkChanged());
 }
 
 TEST_F(MidiFileCommands, ExportAsksForANameAndBeforeReplacing) {
