@@ -118,24 +118,36 @@ class SynthPlay : public tram::test::StateTest {
             std::this_thread::sleep_for(std::chrono::milliseconds(20));
         ASSERT_GT(std::filesystem::file_size(wav, ec), 4096u) << tram::test::readLog(recorderLog);
     }
-    // The interface on the started MIDI system, the phrase played to its end.
-    void playPhrase(std::uint8_t program) {
+    // The interface on the started MIDI system.
+    void startInterface() {
         mpu::useMpuPort(mpu::virtualMpuPort());
         ASSERT_TRUE(mpu::mpuInstall(2, 0x330));
         ASSERT_TRUE(mpu::mpuReinit());
-        // Five notes 120 ticks apart, 100 ticks long, at tempo 100 (5 ms ticks).
-        test::setTrack(0, {{0, 0xC0, program, 0},
-                           {0, 0x90, 60, 110, 100},
-                           {120, 0x90, 64, 110, 100},
-                           {240, 0x90, 67, 110, 100},
-                           {360, 0x90, 72, 110, 100},
-                           {480, 0x90, 67, 110, 100}});
+    }
+    void playToTheEnd() {
         ASSERT_TRUE(startPlayback(false));
         for (int i = 0; i < 1000 && !mpu::allEnded(); ++i)
             std::this_thread::sleep_for(std::chrono::milliseconds(10));
         ASSERT_TRUE(mpu::allEnded());
         playbackIdle();
         EXPECT_FALSE(isPlaying());
+    }
+    // Five notes 120 ticks apart, 100 ticks long, at tempo 100 (5 ms ticks).
+    void playPhrase(std::uint8_t program) {
+        ASSERT_NO_FATAL_FAILURE(startInterface());
+        test::setTrack(0, {{0, 0xC0, program, 0},
+                           {0, 0x90, 60, 110, 100},
+                           {120, 0x90, 64, 110, 100},
+                           {240, 0x90, 67, 110, 100},
+                           {360, 0x90, 72, 110, 100},
+                           {480, 0x90, 67, 110, 100}});
+        ASSERT_NO_FATAL_FAILURE(playToTheEnd());
+    }
+    void useBuiltInSynthesizer() {
+        setenv("TRAM_MIDI_OUT", "synth", 1);
+        setenv("TRAM_MIDI_IN", "none", 1);
+        setenv("TRAM_SYNTH_AUDIO", "jack", 1);
+        setenv("TRAM_SOUNDFONT", kSoundFont, 1);
     }
     // The recording once jack_rec has finished, channels interleaved.
     std::vector<std::int16_t> recording(int& channels) {
@@ -210,10 +222,7 @@ TEST_F(SynthPlay, RecordedAudioSoundsForTheWholeSong) {
 TEST_F(SynthPlay, BuiltInSynthesizerSoundsFromTheFirstNoteToTheEndOfTheLast) {
     ASSERT_TRUE(std::filesystem::exists(kSoundFont)) << kSoundFont;
     ASSERT_NO_FATAL_FAILURE(startServer());
-    setenv("TRAM_MIDI_OUT", "synth", 1);
-    setenv("TRAM_MIDI_IN", "none", 1);
-    setenv("TRAM_SYNTH_AUDIO", "jack", 1);
-    setenv("TRAM_SOUNDFONT", kSoundFont, 1);
+    useBuiltInSynthesizer();
     const std::string where = platform::startMidiSystem();
     EXPECT_EQ(where, std::string("MIDI goes to the built-in synthesizer (sound font ") +
                          kSoundFont + ", audio through jack).");
@@ -234,6 +243,40 @@ TEST_F(SynthPlay, BuiltInSynthesizerSoundsFromTheFirstNoteToTheEndOfTheLast) {
                                        [](std::int16_t x) { return std::abs(x) >= 100; });
         ASSERT_TRUE(heard) << "silent " << static_cast<double>(at) / channels / kRate
                            << " s after the first note";
+    }
+}
+
+TEST_F(SynthPlay, BuiltInSynthesizerSoundsEachNoteAtItsTime) {
+    ASSERT_TRUE(std::filesystem::exists(kSoundFont)) << kSoundFont;
+    ASSERT_NO_FATAL_FAILURE(startServer());
+    useBuiltInSynthesizer();
+    platform::startMidiSystem();
+    ASSERT_NO_FATAL_FAILURE(startRecorder("trambelo_synth"));
+    ASSERT_NO_FATAL_FAILURE(startInterface());
+    // Six wood-block hits 0.6 s apart: each has died away before the next.
+    test::setTrack(0, {{0, 0x99, 76, 110, 10},
+                       {120, 0x99, 76, 110, 10},
+                       {240, 0x99, 76, 110, 10},
+                       {360, 0x99, 76, 110, 10},
+                       {480, 0x99, 76, 110, 10},
+                       {600, 0x99, 76, 110, 10}});
+    ASSERT_NO_FATAL_FAILURE(playToTheEnd());
+
+    int channels = 0;
+    const std::vector<std::int16_t> samples = recording(channels);
+    ASSERT_GT(channels, 0);
+    std::vector<std::size_t> onsets;  // frames
+    for (std::size_t i = 0; i < samples.size(); ++i) {
+        const std::size_t frame = i / static_cast<std::size_t>(channels);
+        if (std::abs(samples[i]) < 2000) continue;
+        if (onsets.empty() || frame > onsets.back() + kRate / 4) onsets.push_back(frame);
+    }
+    ASSERT_EQ(onsets.size(), 6u);
+    // Placed inside the audio stream at their due times: 0.6 s apart to within the
+    // synthesizer's own 64-frame blocks, where a buffer's jitter would be a 256-frame period.
+    for (std::size_t n = 1; n < onsets.size(); ++n) {
+        const auto spacing = static_cast<long>(onsets[n] - onsets[n - 1]);
+        EXPECT_NEAR(spacing, static_cast<long>(0.6 * kRate), 96) << "hit " << n;
     }
 }
 
