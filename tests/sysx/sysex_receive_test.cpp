@@ -93,7 +93,9 @@ TEST_F(SysexReceive, WhatArrivedDecidesTheOutcome) {
         ASSERT_TRUE(startSysexReceive()) << c.label;
         for (const Bytes& unit : c.units) fromInterface(unit);
         EXPECT_EQ(endSysexReceive(0), c.outcome) << c.label;
-        if (c.outcome != ReceiveOutcome::Kept) EXPECT_TRUE(bankBytes(0).empty()) << c.label;
+        if (c.outcome != ReceiveOutcome::Kept) {
+            EXPECT_TRUE(bankBytes(0).empty()) << c.label;
+        }
     }
 }
 
