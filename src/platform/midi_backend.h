@@ -11,6 +11,7 @@
 #include <string>
 #include <string_view>
 
+#include "platform/midi_message.h"
 #include "platform/result.h"
 
 namespace tram::platform {
@@ -24,6 +25,11 @@ class MidiBackend {
     // tick it was due at, for the log.
     virtual void send(std::span<const std::uint8_t> message, std::int64_t dueMicros,
                       std::uint32_t tick) = 0;
+    // Everything the interface produced in one step (all that is due at one tick), in order,
+    // as one hand-over: one write, one drain, one cycle's events. By default one send each.
+    virtual void sendBatch(std::span<const MidiMessage> messages, std::int64_t dueMicros) {
+        for (const MidiMessage& m : messages) send(m.bytes, dueMicros, m.tick);
+    }
     // Waits (bounded) until everything sent has left.
     virtual void drain() = 0;
     // Where the MIDI goes, in plain words.

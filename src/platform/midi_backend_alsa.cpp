@@ -65,25 +65,16 @@ class AlsaBackend final : public MidiBackend {
     }
 
     void send(std::span<const std::uint8_t> message, std::int64_t, std::uint32_t) override {
-        if (outPort_ < 0 || message.empty()) return;
         std::lock_guard hold(sendLock_);
-        snd_seq_event_t ev;
-        snd_seq_ev_clear(&ev);
-        bool exclusive = message[0] == 0xF0 || message[0] < 0x80;
-        if (exclusive) {
-            // A whole exclusive message, or one paced piece of it, as one event.
-            snd_seq_ev_set_sysex(&ev, static_cast<unsigned>(message.size()),
-                                 const_cast<std::uint8_t*>(message.data()));
-        } else {
-            snd_midi_event_reset_encode(encoder_);
-            long used = snd_midi_event_encode(encoder_, message.data(),
-                                              static_cast<long>(message.size()), &ev);
-            if (used <= 0 || ev.type == SND_SEQ_EVENT_NONE) return;
-        }
-        snd_seq_ev_set_source(&ev, static_cast<unsigned char>(outPort_));
-        snd_seq_ev_set_subs(&ev);
-        snd_seq_ev_set_direct(&ev);
-        snd_seq_event_output_direct(seq_, &ev);
+        if (queueEvent(message)) snd_seq_drain_output(seq_);
+    }
+
+    // A tick's events go to the sequencer's output buffer, then leave with one drain.
+    void sendBatch(std::span<const MidiMessage> messages, std::int64_t) override {
+        std::lock_guard hold(sendLock_);
+        bool queued = false;
+        for (const MidiMessage& m : messages) queued = queueEvent(m.bytes) || queued;
+        if (queued) snd_seq_drain_output(seq_);
     }
 
     void drain() override {
@@ -99,6 +90,36 @@ class AlsaBackend final : public MidiBackend {
     }
 
   private:
+    // Into the output buffer; a full buffer is drained first. False when nothing waits in it.
+    bool queueEvent(std::span<const std::uint8_t> message) {
+        if (outPort_ < 0 || message.empty()) return false;
+        snd_seq_event_t ev;
+        snd_seq_ev_clear(&ev);
+        bool exclusive = message[0] == 0xF0 || message[0] < 0x80;
+        if (exclusive) {
+            // A whole exclusive message, or one paced piece of it, as one event.
+            snd_seq_ev_set_sysex(&ev, static_cast<unsigned>(message.size()),
+                                 const_cast<std::uint8_t*>(message.data()));
+        } else {
+            snd_midi_event_reset_encode(encoder_);
+            long used = snd_midi_event_encode(encoder_, message.data(),
+                                              static_cast<long>(message.size()), &ev);
+            if (used <= 0 || ev.type == SND_SEQ_EVENT_NONE) return false;
+        }
+        snd_seq_ev_set_source(&ev, static_cast<unsigned char>(outPort_));
+        snd_seq_ev_set_subs(&ev);
+        snd_seq_ev_set_direct(&ev);
+        if (exclusive) {
+            // It may be larger than the buffer: what is queued first, then it directly.
+            snd_seq_drain_output(seq_);
+            snd_seq_event_output_direct(seq_, &ev);
+            return false;
+        }
+        if (snd_seq_event_output(seq_, &ev) >= 0) return true;
+        snd_seq_drain_output(seq_);
+        return snd_seq_event_output(seq_, &ev) >= 0;
+    }
+
     bool setUpInput() {
         queue_ = snd_seq_alloc_queue(seq_);
         if (queue_ < 0) return false;

@@ -1,6 +1,9 @@
 #include "platform/midi_backend_log.h"
 
+#include <array>
+#include <charconv>
 #include <cstdio>
+#include <cstring>
 
 #include "platform/mpu_clock.h"
 
@@ -14,25 +17,44 @@ class LogBackend final : public MidiBackend {
     LogBackend(const LogBackend&) = delete;
     LogBackend& operator=(const LogBackend&) = delete;
 
+    void send(std::span<const std::uint8_t> message, std::int64_t dueMicros,
+              std::uint32_t tick) override {
+        const MidiMessage one[] = {{message, tick}};
+        sendBatch(one, dueMicros);
+    }
+
     // Formatted by hand into one buffer and written with one call: the clock thread calls
-    // this, so no allocation and as little work as can be.
-    void send(std::span<const std::uint8_t> message, std::int64_t, std::uint32_t tick) override {
+    // this, so no allocation and as little work as can be. Every line of a batch carries the
+    // one moment the batch was handed over.
+    void sendBatch(std::span<const MidiMessage> messages, std::int64_t) override {
         constexpr char kHex[] = "0123456789ABCDEF";
-        char line[96];
-        int length = std::snprintf(line, sizeof line, "%lld %u",
-                                   static_cast<long long>(clockMicros()), tick);
-        std::size_t at = static_cast<std::size_t>(length);
-        for (std::size_t i = 0; i < message.size(); ++i) {
-            if (at + 4 > sizeof line) {
-                std::fwrite(line, 1, at, file_);
-                at = 0;
+        char stamp[24];
+        const auto stampEnd = std::to_chars(stamp, stamp + sizeof stamp, clockMicros()).ptr;
+        const auto stampLength = static_cast<std::size_t>(stampEnd - stamp);
+        std::size_t at = 0;
+        auto room = [&](std::size_t bytes) {
+            if (at + bytes <= line_.size()) return;
+            std::fwrite(line_.data(), 1, at, file_);
+            at = 0;
+        };
+        for (const MidiMessage& m : messages) {
+            room(stampLength + 16);
+            std::memcpy(line_.data() + at, stamp, stampLength);
+            at += stampLength;
+            line_[at++] = ' ';
+            at = static_cast<std::size_t>(
+                std::to_chars(line_.data() + at, line_.data() + line_.size(), m.tick).ptr -
+                line_.data());
+            for (std::uint8_t b : m.bytes) {
+                room(4);
+                line_[at++] = ' ';
+                line_[at++] = kHex[b >> 4];
+                line_[at++] = kHex[b & 0x0F];
             }
-            line[at++] = ' ';
-            line[at++] = kHex[message[i] >> 4];
-            line[at++] = kHex[message[i] & 0x0F];
+            room(1);
+            line_[at++] = '\n';
         }
-        line[at++] = '\n';
-        std::fwrite(line, 1, at, file_);
+        std::fwrite(line_.data(), 1, at, file_);
     }
     void drain() override { std::fflush(file_); }
     std::string describe() const override { return "the log file " + path_; }
@@ -40,6 +62,7 @@ class LogBackend final : public MidiBackend {
   private:
     std::FILE* file_;
     std::string path_;
+    std::array<char, 4096> line_{};
 };
 }  // namespace
 

@@ -4,6 +4,7 @@
 #include <cerrno>
 #include <cstring>
 #include <thread>
+#include <vector>
 
 #include "platform/mpu_clock.h"
 
@@ -35,6 +36,14 @@ class RawBackend final : public MidiBackend {
     }
     RawBackend(const RawBackend&) = delete;
     RawBackend& operator=(const RawBackend&) = delete;
+
+    // A tick's messages leave in one write.
+    void sendBatch(std::span<const MidiMessage> messages, std::int64_t dueMicros) override {
+        joined_.clear();
+        for (const MidiMessage& m : messages)
+            joined_.insert(joined_.end(), m.bytes.begin(), m.bytes.end());
+        send(joined_, dueMicros, 0);
+    }
 
     // A full pipe loses the message rather than stalling the clock.
     void send(std::span<const std::uint8_t> message, std::int64_t, std::uint32_t) override {
@@ -76,6 +85,7 @@ class RawBackend final : public MidiBackend {
 
     int fd_;
     std::string path_;
+    std::vector<std::uint8_t> joined_;  // keeps its capacity from batch to batch
     MidiInputHandler input_;
     int stopFd_ = -1;
     std::thread reader_;

@@ -23,6 +23,9 @@ class BackendSink final : public MidiOutSink {
     void send(std::span<const std::uint8_t> message, std::uint32_t tick) override {
         if (backend) backend->send(message, outputDueMicros(), tick);
     }
+    void sendBatch(std::span<const MidiMessage> messages) override {
+        if (backend) backend->sendBatch(messages, outputDueMicros());
+    }
     MidiBackend* backend = nullptr;
 };
 

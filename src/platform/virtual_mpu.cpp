@@ -1,6 +1,6 @@
 // One state machine with several faces (ports, play tracks, conductor, metronome, MIDI In)
 // that all read and write the same state under one lock; split, each part would need the
-// whole state anyway, so it stays one file of about 1,100 lines.
+// whole state anyway, so it stays one file of about 1,150 lines.
 #include "platform/virtual_mpu.h"
 
 #include <array>
@@ -8,6 +8,7 @@
 #include <mutex>
 #include <vector>
 
+#include "platform/midi_out_batch.h"
 #include "platform/state_reset.h"
 
 namespace tram::platform {
@@ -20,6 +21,7 @@ constexpr std::size_t kExclusiveLimit = 65536;  // one incoming exclusive unit
 constexpr std::size_t kPacedPiece = 4096;       // an outgoing exclusive piece flushed early
 constexpr int kConductor = 8;                   // index of the conductor among the requesters
 constexpr int kRequesters = 9;
+constexpr std::size_t kReadAhead = 128;  // items one requester may hold before they fall due
 constexpr std::uint32_t kOverflowTicks = 240;
 
 enum class Tag : std::uint8_t { None, Ack, Request };
@@ -74,17 +76,40 @@ struct PlayItem {
     std::uint8_t length = 0;
 };
 
-// A play track or the conductor: one pending item at a time.
+// The items a requester's host answered that have not played yet, oldest first.
+class ItemQueue {
+  public:
+    bool empty() const { return count_ == 0; }
+    bool full() const { return count_ == kReadAhead; }
+    const PlayItem& front() const { return items_[head_]; }
+    const PlayItem& back() const { return items_[(head_ + count_ - 1) % kReadAhead]; }
+    void push(const PlayItem& item) { items_[(head_ + count_++) % kReadAhead] = item; }
+    PlayItem pop() {
+        PlayItem item = items_[head_];
+        head_ = (head_ + 1) % kReadAhead;
+        --count_;
+        return item;
+    }
+
+  private:
+    std::array<PlayItem, kReadAhead> items_{};
+    std::size_t head_ = 0;
+    std::size_t count_ = 0;
+};
+
+// A play track or the conductor. It reads ahead: the next item is asked for as soon as the
+// last one is in, until the items of the next tick are all at hand, so a busy tick plays
+// from what is there instead of waiting on the host.
 struct Requester {
-    bool latched = false;         // active at the last clear of the play counters
-    bool requestAtStart = false;  // ask for the first item when play starts
-    bool ended = false;           // data end reached
-    bool hasItem = false;
-    bool wantsRequest = false;
-    std::uint32_t reference = 0;     // due tick of the previous item
-    std::uint8_t runningStatus = 0;  // of this track's answers
-    std::uint8_t sendStatus = 0;     // of this track's 0xD0-0xD7 messages
-    PlayItem item{};
+    bool latched = false;               // active at the last clear of the play counters
+    bool requestAtStart = false;        // ask for the first item when play starts
+    bool streaming = false;             // asks for items: started, and no data end answered yet
+    bool ended = false;                 // data end reached
+    std::uint32_t reference = 0;        // due tick of the last item played
+    std::uint32_t answerReference = 0;  // due tick of the last item answered
+    std::uint8_t runningStatus = 0;     // of this track's answers
+    std::uint8_t sendStatus = 0;        // of this track's 0xD0-0xD7 messages
+    ItemQueue items;
 };
 
 struct AnswerParse {
@@ -188,6 +213,19 @@ struct VirtualMpuState {
 VirtualMpuState core;
 VirtualMpuOptions options;
 std::mutex coreLock;
+MidiOutBatch batch;  // what the current step has produced for `options.out`
+
+// Every entry point hands over what it produced before it lets go of the lock.
+class CoreAccess {
+  public:
+    CoreAccess() : hold_(coreLock) {}
+    ~CoreAccess() { batch.flush(options.out); }
+    CoreAccess(const CoreAccess&) = delete;
+    CoreAccess& operator=(const CoreAccess&) = delete;
+
+  private:
+    std::lock_guard<std::mutex> hold_;
+};
 
 int dataCount(std::uint8_t status) {
     return (status & 0xE0) == 0xC0 ? 1 : 2;
@@ -218,7 +256,15 @@ void pushAck(std::uint8_t command, std::initializer_list<std::uint8_t> reply = {
 }
 
 void sendMidi(std::span<const std::uint8_t> message) {
-    if (options.out) options.out->send(message, core.playTick);
+    batch.add(options.out, message, core.playTick);
+}
+
+// Clicks keep their place among the song's messages unless they have a port of their own.
+void sendClick(std::span<const std::uint8_t> message) {
+    if (options.clicks)
+        options.clicks->send(message, core.playTick);
+    else
+        sendMidi(message);
 }
 
 void sendMidi(std::initializer_list<std::uint8_t> message) {
@@ -238,24 +284,30 @@ void removeQueuedRequests() {
     core.output.eraseRequests();
 }
 
-// A message hold owns the data port: an unread request would look like message data.
+// A message hold owns the data port: an unread request would look like message data. The
+// requester still wants its item, so it is asked again once the hold ends.
 void withdrawRequest() {
     int r = core.outstanding;
     if (r < 0 || core.answer.target == r || !requestByteQueued(r)) return;
     removeQueuedRequests();
-    core.requesters[static_cast<std::size_t>(r)].wantsRequest = true;
     core.outstanding = -1;
+}
+
+// Conductor first, then tracks 0 to 7: the order of requests and of playing within a tick.
+constexpr std::array<int, kRequesters> kOrder{kConductor, 0, 1, 2, 3, 4, 5, 6, 7};
+
+// Until the items due at the next tick are all in: the last one answered is due by then.
+bool wantsItem(const Requester& q) {
+    if (!q.streaming || q.items.full()) return false;
+    return q.items.empty() || q.items.back().due <= core.playTick + 1;
 }
 
 void issueRequest() {
     if (!core.playing || core.outstanding >= 0 || core.hold != Hold::None || core.paramCommand >= 0)
         return;
-    // The conductor first, then tracks 0 to 7.
-    constexpr std::array<int, kRequesters> kOrder{kConductor, 0, 1, 2, 3, 4, 5, 6, 7};
     for (int r : kOrder) {
         Requester& q = core.requesters[static_cast<std::size_t>(r)];
-        if (!q.wantsRequest) continue;
-        q.wantsRequest = false;
+        if (!wantsItem(q)) continue;
         core.outstanding = r;
         auto byte = static_cast<std::uint8_t>(r == kConductor ? 0xF9 : 0xF0 + r);
         if (!makeRoom(1)) return;
@@ -318,11 +370,10 @@ TickPeriod currentPeriod() {
 }
 
 void clickOff() {
-    MidiOutSink* sink = options.clicks ? options.clicks : options.out;
-    if (sink && core.clickSounding) {
+    if (core.clickSounding) {
         const std::uint8_t off[] = {static_cast<std::uint8_t>(0x90 | options.click.channel),
                                     core.clickKey, 0x00};
-        sink->send(off, core.playTick);
+        sendClick(off);
     }
     core.clickOffIn = 0;
     core.clickSounding = false;
@@ -336,8 +387,7 @@ void click() {
     core.clickKey = accent ? c.accentKey : c.beatKey;
     const std::uint8_t on[] = {static_cast<std::uint8_t>(0x90 | c.channel), core.clickKey,
                                accent ? c.accentVelocity : c.beatVelocity};
-    MidiOutSink* sink = options.clicks ? options.clicks : options.out;
-    if (sink) sink->send(on, core.playTick);
+    sendClick(on);
     TickPeriod p = currentPeriod();
     std::int64_t lengthNanos = std::int64_t{c.lengthMicros} * 1000 * p.denominator;
     std::int64_t ticks = (lengthNanos + p.numeratorNanos - 1) / p.numeratorNanos;
@@ -366,9 +416,7 @@ void executeParam(std::uint8_t command, std::uint8_t value);
 
 void fire(int r) {
     Requester& q = core.requesters[static_cast<std::size_t>(r)];
-    PlayItem item = q.item;
-    q.hasItem = false;
-    // The nominal due tick, even for a late answer, so nothing drifts.
+    PlayItem item = q.items.pop();
     q.reference = item.due;
     switch (item.kind) {
         case ItemKind::Message:
@@ -388,15 +436,24 @@ void fire(int r) {
         case ItemKind::Overflow:
             break;
     }
-    q.wantsRequest = true;
 }
 
-void fireDue() {
-    constexpr std::array<int, kRequesters> kOrder{kConductor, 0, 1, 2, 3, 4, 5, 6, 7};
-    for (int r : kOrder) {
-        const Requester& q = core.requesters[static_cast<std::size_t>(r)];
-        if (q.hasItem && q.item.due <= core.playTick) fire(r);
-    }
+bool isDue(int r) {
+    const Requester& q = core.requesters[static_cast<std::size_t>(r)];
+    return !q.items.empty() && q.items.front().due <= core.playTick;
+}
+
+// A tick plays in the order one item at a time would give: first the item each requester
+// had waiting, then, requester by requester, the rest of its items due (which one at a time
+// would have come in answer to the requests that the first ones set off).
+void fireFirstDue() {
+    for (int r : kOrder)
+        if (isDue(r)) fire(r);
+}
+
+void fireRestDue() {
+    for (int r : kOrder)
+        while (isDue(r)) fire(r);
 }
 
 void clearPlayCounters() {
@@ -428,12 +485,13 @@ void startPlay() {
     for (Requester& q : core.requesters) {
         if (!q.requestAtStart) continue;
         q.requestAtStart = false;
-        q.wantsRequest = true;
+        q.streaming = true;
     }
     if (sendsMidiClock() && core.playTick % static_cast<std::uint32_t>(core.timebase / 24) == 0)
         sendMidi({0xF8});
     if (core.beatTick == 0) click();
-    fireDue();
+    fireFirstDue();
+    fireRestDue();
     issueRequest();
 }
 
@@ -464,11 +522,18 @@ void completeAnswer(ItemKind kind) {
     int r = core.answer.target;
     Requester& q = core.requesters[static_cast<std::size_t>(r)];
     std::uint32_t delta = kind == ItemKind::Overflow ? kOverflowTicks : core.answer.timing;
-    q.item = {kind, q.reference + delta, core.answer.bytes, core.answer.length};
-    q.hasItem = true;
+    // The nominal due tick, even for a late answer, so nothing drifts.
+    const PlayItem item{kind, q.answerReference + delta, core.answer.bytes, core.answer.length};
     core.answer = {};
     core.outstanding = -1;
-    if (core.playing && q.item.due <= core.playTick) fire(r);
+    if (!q.items.full()) {  // a request goes out only with room, so this always holds
+        q.items.push(item);
+        q.answerReference = item.due;
+        if (kind == ItemKind::DataEnd) q.streaming = false;
+    }
+    // A late answer plays at once.
+    if (core.playing)
+        while (isDue(r)) fire(r);
     issueRequest();
 }
 
@@ -855,7 +920,7 @@ void advanceOne() {
         ++core.playTick;
         if (sendsMidiClock() && core.playTick % static_cast<std::uint32_t>(core.timebase / 24) == 0)
             sendMidi({0xF8});
-        fireDue();
+        fireFirstDue();
         issueRequest();
     }
     // The record counter first: a measure end at this tick counts this tick too.
@@ -870,6 +935,12 @@ void advanceOne() {
             core.clockToHostAccumulated -= core.clockToHostQuarters;
             pushUnit({0xFD});
         }
+    }
+    // Where the answers to this tick's requests would have played one at a time: after the
+    // tick's own work.
+    if (core.playing) {
+        fireRestDue();
+        issueRequest();
     }
 }
 
@@ -1034,7 +1105,7 @@ TRAM_REGISTER_RESET(1000, resetVirtualMpuState);
 // ---- Public entry points: each takes the core lock ------------------------------------------
 
 void configureVirtualMpu(const VirtualMpuOptions& o) {
-    std::lock_guard hold(coreLock);
+    CoreAccess access;
     options = o;
 }
 
@@ -1043,13 +1114,13 @@ void resetVirtualMpu() {
 }
 
 std::uint8_t vmpuReadStatus() {
-    std::lock_guard hold(coreLock);
+    CoreAccess access;
     // DRR (0x40) is never set: the interface takes every byte at once.
     return static_cast<std::uint8_t>(0x3F | (core.output.empty() ? 0x80 : 0x00));
 }
 
 std::uint8_t vmpuReadData() {
-    std::lock_guard hold(coreLock);
+    CoreAccess access;
     if (core.output.empty()) return core.lastRead;
     OutByte o = core.output.popFront();
     core.lastRead = o.byte;
@@ -1059,22 +1130,22 @@ std::uint8_t vmpuReadData() {
 }
 
 void vmpuWriteData(std::uint8_t byte) {
-    std::lock_guard hold(coreLock);
+    CoreAccess access;
     writeDataLocked(byte);
 }
 
 void vmpuWriteCommand(std::uint8_t command) {
-    std::lock_guard hold(coreLock);
+    CoreAccess access;
     writeCommandLocked(command);
 }
 
 bool vmpuHasOutput() {
-    std::lock_guard hold(coreLock);
+    CoreAccess access;
     return !core.output.empty();
 }
 
 void vmpuAdvanceTicks(std::uint32_t ticks) {
-    std::lock_guard hold(coreLock);
+    CoreAccess access;
     for (std::uint32_t i = 0; i < ticks; ++i) {
         if (core.source == Source::Midi) {
             if (core.granted == 0) break;
@@ -1083,36 +1154,37 @@ void vmpuAdvanceTicks(std::uint32_t ticks) {
         // Paced exclusive bytes written during the last tick leave as one piece.
         if (core.holdExclusive) flushPiece();
         if (clockRuns()) advanceOne();
+        batch.flush(options.out);  // one hand-over per tick
     }
 }
 
 bool vmpuClockRunning() {
-    std::lock_guard hold(coreLock);
+    CoreAccess access;
     return clockRuns();
 }
 
 bool vmpuFollowsMidiClock() {
-    std::lock_guard hold(coreLock);
+    CoreAccess access;
     return core.source == Source::Midi;
 }
 
 std::uint32_t vmpuGrantedTicks() {
-    std::lock_guard hold(coreLock);
+    CoreAccess access;
     return core.granted;
 }
 
 TickPeriod vmpuTickPeriod() {
-    std::lock_guard hold(coreLock);
+    CoreAccess access;
     return currentPeriod();
 }
 
 void vmpuMidiIn(std::span<const std::uint8_t> bytes, std::uint32_t ticksAgo) {
-    std::lock_guard hold(coreLock);
+    CoreAccess access;
     for (std::uint8_t b : bytes) midiInByte(b, ticksAgo);
 }
 
 VirtualMpuCounters vmpuCounters() {
-    std::lock_guard hold(coreLock);
+    CoreAccess access;
     return core.counters;
 }
 

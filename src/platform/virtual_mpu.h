@@ -3,20 +3,28 @@
 // vmpuMidiIn, and the four port operations produce their output synchronously. It has no
 // threads or clocks of its own; one lock makes every entry point safe from any thread.
 // Host-bound output is a FIFO of whole units; MIDI output goes to the installed sink with the
-// tick (since the last clear of the play counters) at which it was due.
+// tick (since the last clear of the play counters) at which it was due, everything one tick
+// (or one port write, or one piece of input) produced in one hand-over.
 #pragma once
 #include <cstdint>
 #include <span>
 
+#include "platform/midi_message.h"
+
 namespace tram::platform {
 
 // Where the core's MIDI output goes: one complete message (or one piece of a paced
-// system-exclusive message) per call, with the play tick it was due at. Called with the core
-// lock held: it must not call back into the core.
+// system-exclusive message) with the play tick it was due at. The core hands over a step's
+// messages with one sendBatch, in order; a sink that gains nothing from batches keeps the
+// default, one send per message. Called with the core lock held: it must not call back into
+// the core.
 class MidiOutSink {
   public:
     virtual ~MidiOutSink() = default;
     virtual void send(std::span<const std::uint8_t> message, std::uint32_t tick) = 0;
+    virtual void sendBatch(std::span<const MidiMessage> messages) {
+        for (const MidiMessage& m : messages) send(m.bytes, m.tick);
+    }
 };
 
 // The metronome's notes. Defaults: channel 10, accent key 76 velocity 120, other beats key 77

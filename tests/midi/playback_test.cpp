@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "midi/controller_chase.h"
 #include "midi/play_fixture.h"
 #include "platform/foreground_hooks.h"
@@ -42,6 +44,44 @@ TEST_F(Playback, NotesReachMidiOutAtTheirTicksAndNowFollows) {
                                                     {{0x90, 62, 0}, 540}}));
     playbackIdle();
     EXPECT_FALSE(isPlaying()) << "All End stops playback";
+}
+
+// Eight MPU tracks with eight messages each at tick 10: on each, a note-off of a note from
+// tick 0, then three notes of its first song track, then four controllers of its second. One
+// item at a time, the tick plays each track's waiting item first (the note-offs, tracks 0-7),
+// then each track's remaining items in track order; read ahead, the same 64 messages must
+// leave in that order in one hand-over.
+TEST_F(Playback, BusyTickLeavesInOrderInOneHandOver) {
+    std::vector<Sent> expected;
+    for (int k = 0; k < 8; ++k) {
+        const auto note = static_cast<std::uint8_t>(0x90 | k);
+        const auto controller = static_cast<std::uint8_t>(0xB0 | k);
+        setTrack(k, {{0, note, static_cast<std::uint8_t>(40 + k), 100, 10},
+                     {10, note, 50, 90, 5},
+                     {10, note, 51, 91, 5},
+                     {10, note, 52, 92, 5}});
+        setTrack(k + 8, {{10, controller, 1, 11},
+                         {10, controller, 2, 12},
+                         {10, controller, 3, 13},
+                         {10, controller, 4, 14}});
+        expected.push_back({{note, static_cast<std::uint8_t>(40 + k), 0}, 10});
+    }
+    for (int k = 0; k < 8; ++k) {
+        const auto note = static_cast<std::uint8_t>(0x90 | k);
+        const auto controller = static_cast<std::uint8_t>(0xB0 | k);
+        for (std::uint8_t key : {50, 51, 52})
+            expected.push_back({{note, key, static_cast<std::uint8_t>(key + 40)}, 10});
+        for (std::uint8_t number : {1, 2, 3, 4})
+            expected.push_back({{controller, number, static_cast<std::uint8_t>(number + 10)}, 10});
+    }
+    ASSERT_TRUE(startPlayback(false));
+    platform::manualAdvanceTicks(12);
+    std::vector<std::vector<Sent>> atTen;
+    for (const auto& batch : sink.batches)
+        if (std::any_of(batch.begin(), batch.end(), [](const Sent& s) { return s.tick == 10; }))
+            atTen.push_back(batch);
+    ASSERT_EQ(atTen.size(), 1u) << "tick 10 came in more than one hand-over";
+    EXPECT_EQ(atTen[0], expected);
 }
 
 TEST_F(Playback, BlocksStayLockedWhilePlaying) {

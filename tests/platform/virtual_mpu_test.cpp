@@ -101,14 +101,16 @@ TEST_F(VirtualMpu, NoteAnswersPlayAtTheirTicksThenAllEnd) {
     write({0x00, 0x90, 0x3C, 0x64});
     EXPECT_EQ(readAll(), Bytes{0xF0});
     write({0x78, 0x3C, 0x00});  // running status
-    for (int t = 0; t < 120; ++t) {
+    for (int t = 1; t <= 120; ++t) {
         vmpuAdvanceTicks(1);
         if (t < 119) {
-            EXPECT_EQ(readAll(), Bytes{}) << "tick " << t + 1;
+            EXPECT_EQ(readAll(), Bytes{}) << "tick " << t;
+        } else if (t == 119) {
+            // Read-ahead: what follows the item due at 120 is asked for a tick before it.
+            EXPECT_EQ(readAll(), Bytes{0xF0});
+            write({0x00, 0xFC});
         }
     }
-    EXPECT_EQ(readAll(), Bytes{0xF0});
-    write({0x00, 0xFC});
     EXPECT_EQ(readAll(), Bytes{0xFC});
     std::vector<Sent> notes;
     for (const Sent& s : sink.sent)
