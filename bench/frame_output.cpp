@@ -57,7 +57,7 @@ std::size_t encodeFrame(const FrameFormat& format, const Picture& picture, Termi
             std::span<const Cell>(picture).subspan(static_cast<std::size_t>(row * kScreenColumns),
                                                    kScreenColumns),
             row, 0, shadow, body);
-    out = tram::platform::wrapFrame(body);
+    out = tram::platform::wrapFrame(format, body);
     return out.size();
 }
 

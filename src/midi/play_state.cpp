@@ -417,10 +417,6 @@ void answerTrackRequest(int k) {
         return;
     }
     auto& due = playEngine.dueBank[static_cast<std::size_t>(k)];
-    if (due >= 0) {
-        queueBank(static_cast<std::uint8_t>(due));
-        due = -1;
-    }
     MpuTrackPlay& m = s->mpu[static_cast<std::size_t>(k)];
     if (m.pendingDelta >= kMaxTimingByte) {
         mpu::mpuWriteData(kNoOperation);
@@ -429,9 +425,14 @@ void answerTrackRequest(int k) {
     }
     mpu::mpuWriteData(static_cast<std::uint8_t>(m.pendingDelta));
     if (m.pendingBytes[0] == 0xF0 && m.pendingLength == 2) {
-        // The bank is queued when this no-operation falls due, which is the next request.
+        // The bank is queued when this no-operation falls due: once Now reaches its tick (the
+        // interface asks for the next item ahead of time, so that request is too early).
         mpu::mpuWriteData(kNoOperation);
-        if (m.pendingBytes[1] < 64) due = m.pendingBytes[1];
+        if (m.pendingBytes[1] < 64) {
+            if (due >= 0) queueBank(static_cast<std::uint8_t>(due));  // never lost
+            due = m.pendingBytes[1];
+            playEngine.dueBankTick[static_cast<std::size_t>(k)] = m.lastTime;
+        }
     } else {
         for (std::uint8_t i = 0; i < m.pendingLength; ++i) mpu::mpuWriteData(m.pendingBytes[i]);
     }
@@ -482,6 +483,13 @@ void onClockToHost() {
     if (mpu::mpuClockSource() != mpu::ClockSource::Midi ||
         (running && shared(playEngine.isMidiStarted).load(std::memory_order_relaxed)))
         time::advanceNow(static_cast<Tick>(mpu::clockToHostInterval()));
+    for (int k = 0; k < kMpuTracks; ++k) {
+        auto& due = playEngine.dueBank[static_cast<std::size_t>(k)];
+        if (due < 0 || playEngine.dueBankTick[static_cast<std::size_t>(k)] > time::nowTick())
+            continue;
+        queueBank(static_cast<std::uint8_t>(due));
+        due = -1;
+    }
 }
 
 int takeQueuedBank() {

@@ -93,6 +93,7 @@ struct PlayEngineState {
     bool skipNextClock = false;
     bool holdRequests = false;  // a song position arrived: wait for the foreground's re-prepare
     std::array<std::int16_t, kMpuTracks> dueBank{};  // bank behind a sent placeholder; -1 none
+    std::array<Tick, kMpuTracks> dueBankTick{};      // the placeholder's tick
     std::array<std::uint8_t, kBankRingSize> bankRing{};
     std::uint32_t ringWrite = 0;  // advanced by the interrupt service
     std::uint32_t ringRead = 0;   // advanced by the foreground

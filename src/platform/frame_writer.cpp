@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <charconv>
 #include <cstring>
+#include <tuple>
 
 #include "platform/cp437.h"
 
@@ -99,6 +100,56 @@ void appendCombinedSequence(const Rendition& r, std::string& out) {
     out += 'm';
 }
 
+// Parameters of one SGR sequence, gathered without allocating.
+struct SgrParameters {
+    std::array<int, 8> values{};
+    std::size_t count = 0;
+    void add(int value) { values[count++] = value; }
+    std::size_t length() const {  // of CSI ... m
+        std::size_t bytes = 3 + (count > 0 ? count - 1 : 0);
+        for (std::size_t i = 0; i < count; ++i)
+            bytes += values[i] >= 100 ? 3 : values[i] >= 10 ? 2 : 1;
+        return bytes;
+    }
+    void append(std::string& out) const {
+        out += "\x1b[";
+        for (std::size_t i = 0; i < count; ++i) {
+            if (i > 0) out += ';';
+            appendNumber(out, values[i]);
+        }
+        out += 'm';
+    }
+};
+
+SgrParameters fullParameters(const Rendition& r) {
+    SgrParameters p;
+    p.add(0);
+    if (r.isBold) p.add(1);
+    if (r.isBlinking) p.add(5);
+    if (r.isUnderlined) p.add(4);
+    if (r.isReversed) p.add(7);
+    if (r.isConcealed) p.add(8);
+    for (int code : {r.foreground, r.background})
+        if (code >= 0) p.add(code);
+    return p;
+}
+
+// Only what differs: each flag by its own on or off code, each colour by its code.
+SgrParameters changedParameters(const Rendition& from, const Rendition& to) {
+    // Legend: the flag, its on code, its off code.
+    const std::tuple<bool Rendition::*, int, int> kFlags[] = {
+        {&Rendition::isBold, 1, 22},       {&Rendition::isBlinking, 5, 25},
+        {&Rendition::isUnderlined, 4, 24}, {&Rendition::isReversed, 7, 27},
+        {&Rendition::isConcealed, 8, 28},
+    };
+    SgrParameters p;
+    for (const auto& [flag, on, off] : kFlags)
+        if (from.*flag != to.*flag) p.add(to.*flag ? on : off);
+    if (from.foreground != to.foreground) p.add(to.foreground);
+    if (from.background != to.background) p.add(to.background);
+    return p;
+}
+
 bool needsMove(const FrameFormat& format, const TerminalShadow& shadow, int row, int column,
                int previousWritten) {
     switch (format.style) {
@@ -164,6 +215,42 @@ void appendAttributeSequence(const FrameFormat& format, std::uint8_t attribute, 
         appendCombinedSequence(r, out);
 }
 
+void appendAttributeChange(const FrameFormat& format, int from, std::uint8_t to, std::string& out) {
+    if (format.style == FrameStyle::PcAnsi || from < 0)
+        return appendAttributeSequence(format, to, out);
+    const Rendition target = renditionOf(format, to);
+    const SgrParameters whole = fullParameters(target);
+    const SgrParameters changed =
+        changedParameters(renditionOf(format, static_cast<std::uint8_t>(from)), target);
+    if (changed.count == 0) return;
+    (changed.length() < whole.length() ? changed : whole).append(out);
+}
+
+namespace {
+constexpr int kShortestRepeat = 5;  // cells; shorter runs cost no more written out
+
+// How many cells after cells[i] repeat it and are worth covering with REP: the run of equal
+// cells, without the unchanged ones at its end; 0 when the run is too short.
+int repeatCount(const FrameFormat& format, std::span<const Cell> cells, std::size_t i,
+                const TerminalShadow& shadow, int row, int column) {
+    if (format.repeats == RepeatSupport::None || format.style != FrameStyle::Runs) return 0;
+    const std::uint8_t c = cells[i].character;
+    if (format.repeats == RepeatSupport::Ascii && (c < 0x20 || c > 0x7E)) return 0;
+    std::size_t end = i + 1;
+    while (end < cells.size() && cells[end] == cells[i]) ++end;
+    const auto& staleInRow = shadow.stale[static_cast<std::size_t>(row)];
+    while (end > i + 1) {
+        const auto at = static_cast<std::size_t>(column) + (end - 1 - i);
+        if (staleInRow[at] ||
+            shadow.cells[static_cast<std::size_t>(row * kScreenColumns) + at] != cells[end - 1])
+            break;
+        --end;
+    }
+    const auto run = static_cast<int>(end - i);
+    return run >= kShortestRepeat ? run - 1 : 0;
+}
+}  // namespace
+
 void encodeRowSpan(const FrameFormat& format, std::span<const Cell> cells, int row, int column,
                    TerminalShadow& shadow, std::string& out) {
     if (row < 0 || row >= kScreenRows) return;
@@ -198,16 +285,26 @@ void encodeRowSpan(const FrameFormat& format, std::span<const Cell> cells, int r
             !bridgeGap(format, shadow, row, at, out))
             appendCursorMove(out, row, at);
         if (cell.attribute != shadow.lastAttribute) {
-            appendAttributeSequence(format, cell.attribute, out);
+            appendAttributeChange(format, shadow.lastAttribute, cell.attribute, out);
             shadow.lastAttribute = cell.attribute;
         }
         appendCp437AsUtf8(out, cell.character);
-        shadow.cells[index] = cell;
-        staleInRow[static_cast<std::size_t>(at)] = false;
-        previousWritten = at;
+        const int repeats = repeatCount(format, cells.subspan(static_cast<std::size_t>(first)),
+                                        static_cast<std::size_t>(i), shadow, row, column + i);
+        if (repeats > 0) {
+            out += "\x1b[";
+            appendNumber(out, repeats);
+            out += 'b';
+        }
+        for (int k = 0; k <= repeats; ++k) {
+            shadow.cells[index + static_cast<std::size_t>(k)] = cell;
+            staleInRow[static_cast<std::size_t>(at + k)] = false;
+        }
+        i += repeats;
+        previousWritten = at + repeats;
         // Autowrap is off, so the cursor stops on the last column.
         shadow.cursorRow = row;
-        shadow.cursorColumn = std::min(at + 1, kScreenColumns - 1);
+        shadow.cursorColumn = std::min(at + repeats + 1, kScreenColumns - 1);
     }
 }
 
@@ -239,8 +336,10 @@ void encodeRepaint(const FrameFormat& format, TerminalShadow& shadow, std::strin
                       row, 0, shadow, out);
 }
 
-std::string wrapFrame(std::string_view body) {
+std::string wrapFrame(const FrameFormat& format, std::string_view body) {
     if (body.empty()) return {};
+    if (format.style != FrameStyle::PcAnsi && body.size() <= kLongestBareFrame)
+        return std::string(body);
     std::string frame;
     frame.reserve(kFrameBegin.size() + body.size() + kFrameEnd.size());
     frame += kFrameBegin;

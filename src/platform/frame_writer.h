@@ -31,9 +31,15 @@ enum class AttributeDrawing : std::uint8_t {
                  // black on black concealed, intensity bold, blink blinking
 };
 
+// What the terminal repeats with REP (CSI n b). Some repeat only characters of one byte.
+enum class RepeatSupport : std::uint8_t { None, Ascii, Any };
+
 struct FrameFormat {
     FrameStyle style = FrameStyle::Runs;
     AttributeDrawing drawing = AttributeDrawing::Colour;
+    // In the Runs style a run of five or more equal cells goes out as one cell and a REP,
+    // for the characters the terminal repeats.
+    RepeatSupport repeats = RepeatSupport::None;
 };
 
 // The terminal cursor as the program wants it at the end of a frame.
@@ -76,11 +82,18 @@ void encodeRepaint(const FrameFormat& format, TerminalShadow& shadow, std::strin
 
 // The colour sequence for one attribute as the given format sends it.
 void appendAttributeSequence(const FrameFormat& format, std::uint8_t attribute, std::string& out);
+// What changes the terminal from attribute `from` (-1: unknown) to `to`: outside the PC's
+// stream only the parts that differ (foreground, background, one flag), when that is
+// shorter than the whole sequence.
+void appendAttributeChange(const FrameFormat& format, int from, std::uint8_t to, std::string& out);
 
 // Synchronized-output brackets: terminals that know them show the frame at once.
 inline constexpr std::string_view kFrameBegin = "\x1b[?2026h";
 inline constexpr std::string_view kFrameEnd = "\x1b[?2026l";
+// Outside the PC's stream a body this short goes out bare: one small write is never torn,
+// and the brackets would cost 16 bytes.
+inline constexpr std::size_t kLongestBareFrame = 256;
 // The bytes to write for one frame body: empty when the body is empty.
-std::string wrapFrame(std::string_view body);
+std::string wrapFrame(const FrameFormat& format, std::string_view body);
 
 }  // namespace tram::platform

@@ -201,10 +201,13 @@ int editLine(const FieldSpot& spot, std::string& text, int minimumLength, int wi
     // At most the work area, and never more than the field shows.
     std::string work = text.substr(0, static_cast<std::size_t>(width));
     int pos = std::clamp(cursor, 0, std::min(static_cast<int>(work.size()), width));
+    // The field and its cursor in one frame: shown first, the cursor would flash elsewhere.
+    beginFrame();
     drawField(spot, work, width);
     setCursor(w, spot.row, spot.column + pos);
     showCursor();
     refreshWindow(w);
+    endFrame();
     bool isFirst = true;
     int result = 0;
     for (;;) {

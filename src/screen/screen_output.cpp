@@ -107,10 +107,42 @@ TermChoice parseTermWords(std::optional<std::string_view> value) {
     return anyMatch ? choice : detected;
 }
 
+platform::RepeatSupport terminalRepeats(const TerminalEnvironment& e) {
+    using platform::RepeatSupport;
+    auto hasWord = [](std::optional<std::string_view> value, std::string_view word) {
+        if (!value) return false;
+        const std::vector<std::string> words = splitWords(*value);
+        return std::find(words.begin(), words.end(), word) != words.end();
+    };
+    if (hasWord(e.tramTerm, "norep") || hasWord(e.term, "norep")) return RepeatSupport::None;
+    if (hasWord(e.tramTerm, "rep")) return RepeatSupport::Any;
+    const std::vector<std::string> words =
+        e.term ? splitWords(*e.term) : std::vector<std::string>{};
+    const std::string type = words.empty() ? std::string() : words[0];
+    // GNU screen ignores REP; tmux repeats only a character of one byte.
+    if (e.isInScreen || (type.starts_with("screen") && !e.isInTmux)) return RepeatSupport::None;
+    if (e.isInTmux || type.starts_with("tmux")) return RepeatSupport::Ascii;
+    constexpr std::string_view kFamilies[] = {"xterm", "vte", "gnome", "kitty", "foot", "wezterm"};
+    const bool known =
+        std::any_of(std::begin(kFamilies), std::end(kFamilies),
+                    [&](std::string_view family) { return type.starts_with(family); });
+    return known ? RepeatSupport::Any : RepeatSupport::None;
+}
+
+namespace {
+std::optional<std::string_view> environmentValue(const char* name) {
+    const char* value = std::getenv(name);
+    return value ? std::optional<std::string_view>(value) : std::nullopt;
+}
+}  // namespace
+
 TermChoice termChoiceFromEnvironment() {
-    for (const char* name : {"TRAM_TERM", "TERM"})
-        if (const char* value = std::getenv(name)) return parseTermWords(std::string_view(value));
-    return parseTermWords(std::nullopt);
+    const auto tramTerm = environmentValue("TRAM_TERM");
+    const auto term = environmentValue("TERM");
+    TermChoice choice = parseTermWords(tramTerm ? tramTerm : term);
+    choice.repeats = terminalRepeats({tramTerm, term, environmentValue("TMUX").has_value(),
+                                      environmentValue("STY").has_value()});
+    return choice;
 }
 
 std::uint8_t colourSchemeMap(int foreground, int background) {
@@ -147,6 +179,7 @@ Window* initScreenWith(const TermChoice& choice) {
     s.format.style = kStyleOfMode[static_cast<std::size_t>(choice.mode)];
     s.format.drawing = choice.isColour ? platform::AttributeDrawing::Colour
                                        : platform::AttributeDrawing::Monochrome;
+    s.format.repeats = choice.repeats;
     if (choice.isBigCell)
         setCursorShape(12, 13);
     else
@@ -286,7 +319,7 @@ void endFrame() {
         return;
     }
     if (!s.isCursorDeferred) platform::encodeCursor(cursorRequest(), s.shadow, s.pending);
-    if (!s.pending.empty() && s.sink) s.sink(platform::wrapFrame(s.pending));
+    if (!s.pending.empty() && s.sink) s.sink(platform::wrapFrame(s.format, s.pending));
     s.pending.clear();
 }
 

@@ -25,6 +25,7 @@ struct TermChoice {
     bool isColour = true;
     bool isBigCell = false;  // 14 scan lines; decides the cursor shapes
     OutputMode mode = OutputMode::Dump;
+    platform::RepeatSupport repeats = platform::RepeatSupport::None;  // REP (CSI n b)
 };
 
 // Receives each finished frame, already wrapped in synchronized-output brackets.
@@ -63,6 +64,18 @@ void resetScreenOutput();
 // Splits at space, comma and slash (empty words skipped), lower-cases, and
 // matches the first three words exactly. Missing value: detection.
 TermChoice parseTermWords(std::optional<std::string_view> value);
+// Which characters the terminal repeats with REP. Any, for the terminal types of TERM that
+// know it (xterm and the terminals that call themselves xterm, VTE, kitty, foot, WezTerm);
+// one-byte characters only inside tmux (TMUX set, or TERM tmux*, or screen* with TMUX set);
+// none inside GNU screen (STY set, or TERM screen* without TMUX), on the Linux console and
+// elsewhere. A word "norep" in TRAM_TERM or TERM turns it off, a word "rep" in TRAM_TERM on.
+struct TerminalEnvironment {
+    std::optional<std::string_view> tramTerm;
+    std::optional<std::string_view> term;
+    bool isInTmux = false;    // TMUX is set
+    bool isInScreen = false;  // STY is set
+};
+platform::RepeatSupport terminalRepeats(const TerminalEnvironment& environment);
 // TRAM_TERM, falling back to TERM.
 TermChoice termChoiceFromEnvironment();
 

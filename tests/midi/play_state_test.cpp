@@ -9,6 +9,7 @@
 #include <random>
 
 #include "midi/play_fixture.h"
+#include "time/markers.h"
 #include "time/meter_map.h"
 #include "time/tempo_map.h"
 
@@ -184,11 +185,16 @@ TEST_F(PlayAnswers, PlaceholderQueuesItsBankWhenItFallsDue) {
     port.data.clear();
     answerTrackRequest(0);
     EXPECT_EQ(port.data, (Bytes{100, 0xF8}));
+    // The interface reads ahead: the next request comes before tick 100, and Now tells.
+    answerTrackRequest(0);
+    time::setNow(98);
+    onClockToHost();
     EXPECT_EQ(takeQueuedBank(), -1) << "not before tick 100";
-    answerTrackRequest(0);  // the request at tick 100
+    onClockToHost();
     EXPECT_EQ(takeQueuedBank(), 3);
     answerTrackRequest(0);
-    answerTrackRequest(0);
+    time::setNow(119);
+    onClockToHost();
     EXPECT_EQ(takeQueuedBank(), 7) << "bank 64 is no bank";
     EXPECT_EQ(takeQueuedBank(), -1);
 }

@@ -113,8 +113,8 @@ TEST(FrameWriter, RunsResendShortGapsInsteadOfMoving) {
     EXPECT_EQ(encode(kRuns, shadow, "b", 0x07, 0, 5), "    b");
     EXPECT_EQ(encode(kRuns, shadow, "c", 0x07, 0, 11), "\x1b[1;12Hc");
     // Not over cells in another colour: they would need two colour changes.
-    EXPECT_EQ(encode(kRuns, shadow, "d", 0x1F, 0, 12), "\x1b[0;97;44md");
-    EXPECT_EQ(encode(kRuns, shadow, "e", 0x07, 0, 14), "\x1b[1;15H\x1b[0;37;40me");
+    EXPECT_EQ(encode(kRuns, shadow, "d", 0x1F, 0, 12), "\x1b[97;44md");
+    EXPECT_EQ(encode(kRuns, shadow, "e", 0x07, 0, 14), "\x1b[1;15H\x1b[37;40me");
 }
 
 TEST(FrameWriter, EveryCellStyleMovesBeforeEachCell) {
@@ -163,14 +163,112 @@ TEST(FrameWriter, RepaintSendsEveryCellAgain) {
     encode(kRuns, shadow, "hello", 0x1F, 0, 0);
     std::string out;
     encodeRepaint(kRuns, shadow, out);
-    EXPECT_EQ(out.substr(0, 31), "\x1b[1;1H\x1b[0;97;44mhello\x1b[0;37;40m");
+    // The first colour in full (nothing is known after the loss), the next as a change.
+    EXPECT_EQ(out.substr(0, 29), "\x1b[1;1H\x1b[0;97;44mhello\x1b[37;40m");
     EXPECT_EQ(std::count(out.begin(), out.end(), ' '), kScreenCells - 5);
     EXPECT_EQ(std::count(out.begin(), out.end(), 'H'), kScreenRows);  // one move per row
 }
 
-TEST(FrameWriter, FramesAreBracketedAndEmptyFramesVanish) {
-    EXPECT_EQ(wrapFrame(""), "");
-    EXPECT_EQ(wrapFrame("x"), "\x1b[?2026hx\x1b[?2026l");
+TEST(FrameWriter, FramesAreBracketedUnlessSmallAndEmptyFramesVanish) {
+    EXPECT_EQ(wrapFrame(kRuns, ""), "");
+    EXPECT_EQ(wrapFrame(kAnsi, ""), "");
+    const std::string small(kLongestBareFrame, 'x');
+    const std::string large(kLongestBareFrame + 1, 'x');
+    EXPECT_EQ(wrapFrame(kRuns, small), small);
+    EXPECT_EQ(wrapFrame(kEveryCell, small), small);
+    EXPECT_EQ(wrapFrame(kRuns, large), "\x1b[?2026h" + large + "\x1b[?2026l");
+    // The PC's stream keeps its brackets whatever the size.
+    EXPECT_EQ(wrapFrame(kAnsi, "x"), "\x1b[?2026hx\x1b[?2026l");
+}
+
+// Changes written by hand: only the parts that differ, unless the whole is shorter.
+struct ChangeCase {
+    const char* label;
+    FrameFormat format;
+    int from;
+    std::uint8_t to;
+    const char* bytes;
+};
+constexpr FrameFormat kMono{FrameStyle::Runs, AttributeDrawing::Monochrome};
+const ChangeCase kChanges[] = {
+    {"foreground alone", kRuns, 0x07, 0x01, "\x1b[34m"},
+    {"background alone", kRuns, 0x07, 0x17, "\x1b[44m"},
+    {"intensity is the foreground's", kRuns, 0x07, 0x0F, "\x1b[97m"},
+    {"both colours", kRuns, 0x1F, 0x07, "\x1b[37;40m"},
+    {"blink on", kRuns, 0x07, 0x87, "\x1b[5m"},
+    {"blink off", kRuns, 0x87, 0x07, "\x1b[25m"},
+    {"bios style too", kEveryCell, 0x07, 0x01, "\x1b[34m"},
+    {"nothing known yet", kRuns, -1, 0x01, "\x1b[0;34;40m"},
+    {"mono bold on", kMono, 0x07, 0x0F, "\x1b[1m"},
+    {"mono bold off: a reset is shorter", kMono, 0x0F, 0x07, "\x1b[0m"},
+    {"mono bold off, underline kept", kMono, 0x09, 0x01, "\x1b[22m"},
+    {"mono underline to reverse: the whole is shorter", kMono, 0x01, 0x70, "\x1b[0;7m"},
+    {"pc stream always whole", kAnsi, 0x07, 0x01, "\x1b[0m\x1b[34m\x1b[40m"},
+    {"colours that draw alike", kMono, 0x07, 0x03, ""},
+};
+
+TEST(FrameWriter, ColourChangesSendOnlyWhatChanged) {
+    for (const auto& c : kChanges) {
+        std::string out;
+        appendAttributeChange(c.format, c.from, c.to, out);
+        EXPECT_EQ(out, c.bytes) << c.label;
+    }
+}
+
+constexpr FrameFormat kRunsRepeating{FrameStyle::Runs, AttributeDrawing::Colour,
+                                     RepeatSupport::Any};
+
+TEST(FrameWriter, RunsOfFiveOrMoreEqualCellsGoOutAsOneAndARepeat) {
+    struct Case {
+        const char* label;
+        FrameFormat format;
+        std::string text;
+        const char* bytes;
+    };
+    const Case cases[] = {
+        {"fifteen dashes", kRunsRepeating, "ab" + std::string(15, '-') + "c",
+         "\x1b[1;1H\x1b[0;37;40mab-\x1b[14bc"},
+        {"five is enough", kRunsRepeating, "xxxxx", "\x1b[1;1H\x1b[0;37;40mx\x1b[4b"},
+        {"four are written out", kRunsRepeating, "xxxx", "\x1b[1;1H\x1b[0;37;40mxxxx"},
+        {"not without the word", kRuns, "xxxxx", "\x1b[1;1H\x1b[0;37;40mxxxxx"},
+        {"not in the bios style",
+         {FrameStyle::EveryCell, AttributeDrawing::Colour, RepeatSupport::Any},
+         "xxxxx",
+         "\x1b[1;1H\x1b[0;37;40mx\x1b[1;2Hx\x1b[1;3Hx\x1b[1;4Hx\x1b[1;5Hx"},
+    };
+    for (const Case& c : cases) {
+        TerminalShadow shadow = blankShadow();
+        EXPECT_EQ(encode(c.format, shadow, c.text, 0x07, 0, 0), c.bytes) << c.label;
+        EXPECT_EQ(encode(c.format, shadow, c.text, 0x07, 0, 0), "") << c.label << ": shadow";
+    }
+    // Where only one-byte characters repeat, box drawing is written out.
+    constexpr FrameFormat kAsciiOnly{FrameStyle::Runs, AttributeDrawing::Colour,
+                                     RepeatSupport::Ascii};
+    TerminalShadow plain = blankShadow();
+    std::string boxes;
+    encodeRowSpan(kAsciiOnly, std::vector<Cell>(5, Cell{0xC4, 0x07}), 0, 0, plain, boxes);
+    EXPECT_EQ(boxes, "\x1b[1;1H\x1b[0;37;40m─────");
+    EXPECT_EQ(encode(kAsciiOnly, plain, "xxxxx", 0x07, 1, 0), "\x1b[2;1Hx\x1b[4b");
+    // Box drawing, three bytes each in UTF-8, to the last column.
+    TerminalShadow shadow = blankShadow();
+    const std::vector<Cell> line(10, Cell{0xC4, 0x07});
+    std::string out;
+    encodeRowSpan(kRunsRepeating, line, 3, 70, shadow, out);
+    EXPECT_EQ(out, "\x1b[4;71H\x1b[0;37;40m─\x1b[9b");
+    EXPECT_EQ(shadow.cursorColumn, kScreenColumns - 1);
+    EXPECT_EQ(shadow.cells[3 * kScreenColumns + 79], (Cell{0xC4, 0x07}));
+}
+
+TEST(FrameWriter, ARepeatStopsWhereTheTerminalAlreadyShowsTheRest) {
+    TerminalShadow shadow = blankShadow();
+    // The row already holds blanks: six new x then blanks repeat only the x.
+    EXPECT_EQ(encode(kRunsRepeating, shadow, "xxxxxx      ", 0x07, 0, 0),
+              "\x1b[1;1H\x1b[0;37;40mx\x1b[5b");
+    // Unchanged cells inside a run are covered: cheaper than breaking it.
+    shadow = blankShadow();
+    shadow.cells[3] = Cell{'x', 0x07};
+    EXPECT_EQ(encode(kRunsRepeating, shadow, "xxxxxxx", 0x07, 0, 0),
+              "\x1b[1;1H\x1b[0;37;40mx\x1b[6b");
 }
 
 }  // namespace

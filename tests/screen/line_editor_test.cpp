@@ -143,6 +143,36 @@ TEST_F(Fields, LongInitialTextNeverPaintsPastTheField) {
     EXPECT_EQ(test::screenCharacter(7, 18), ' ');
 }
 
+// What the terminal showed when the field first waited for a key.
+struct FirstWait {
+    int frames = -1;
+    bool isCursorVisible = false;
+    int row = -1;
+    int column = -1;
+};
+FirstWait firstWait;
+void noteFirstWait() {
+    if (firstWait.frames >= 0) return;
+    const auto& t = test::headlessTerminal();
+    firstWait = {t.frames, t.isCursorVisible, t.row, t.column};
+}
+
+TEST_F(Fields, OpensInOneFrameWithTheCursorOnTheField) {
+    std::string text = "ab";
+    firstWait = {};
+    setIdleHook(noteFirstWait);
+    const int before = test::headlessTerminal().frames;
+    platform::scriptIdle(1);
+    platform::scriptKey(keys::Return);
+    EXPECT_EQ(editText(spot(kExits), text, 0, 10), keys::Return);
+    setIdleHook(nullptr);
+    // Shown anywhere before it is moved, the cursor would flash there.
+    EXPECT_EQ(firstWait.frames - before, 1);
+    EXPECT_TRUE(firstWait.isCursorVisible);
+    EXPECT_EQ(firstWait.row, 7);
+    EXPECT_EQ(firstWait.column, 8);
+}
+
 std::uint32_t fromMarker() {
     return 960;
 }

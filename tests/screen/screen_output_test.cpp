@@ -2,7 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cctype>
 #include <cstdlib>
+#include <string>
 #include <vector>
 
 #include "platform/state_reset.h"
@@ -83,6 +86,48 @@ const MapCase kMapCases[] = {
     {14, 1, 0x78, 0x1E},  {0x89, 0, 0x89, 0x89}, {7, 12, 0x70, 0x47},
 };
 
+TEST(TermWords, RepeatFollowsTheTerminalTypeAndTheSwitchWords) {
+    using platform::RepeatSupport;
+    constexpr auto kAny = RepeatSupport::Any;
+    constexpr auto kAscii = RepeatSupport::Ascii;
+    constexpr auto kNone = RepeatSupport::None;
+    struct Case {
+        const char* tramTerm;  // null: unset
+        const char* term;
+        bool isInTmux;
+        bool isInScreen;
+        RepeatSupport repeats;
+    };
+    const Case cases[] = {
+        {nullptr, "xterm-256color", false, false, kAny},
+        {nullptr, "xterm-kitty", false, false, kAny},
+        {nullptr, "foot", false, false, kAny},
+        {nullptr, "wezterm", false, false, kAny},
+        {nullptr, "vte-256color", false, false, kAny},
+        {nullptr, "tmux-256color", false, false, kAscii},
+        {nullptr, "screen", true, false, kAscii},
+        {nullptr, "xterm-256color", true, false, kAscii},
+        {nullptr, "screen.xterm-256color", false, false, kNone},
+        {nullptr, "xterm-256color", false, true, kNone},
+        {nullptr, "linux", false, false, kNone},
+        {nullptr, "vt100", false, false, kNone},
+        {nullptr, nullptr, false, false, kNone},
+        {"color,small,dump", "xterm-256color", false, false, kAny},
+        {"color,small,dump,norep", "xterm-256color", false, false, kNone},
+        {nullptr, "xterm norep", false, false, kNone},
+        {"rep", "linux", false, false, kAny},
+        {"norep rep", "xterm", false, false, kNone},
+    };
+    auto value = [](const char* v) {
+        return v ? std::optional<std::string_view>(v) : std::nullopt;
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(terminalRepeats({value(c.tramTerm), value(c.term), c.isInTmux, c.isInScreen}),
+                  c.repeats)
+            << (c.tramTerm ? c.tramTerm : "-") << " / " << (c.term ? c.term : "-") << " tmux "
+            << c.isInTmux << " screen " << c.isInScreen;
+}
+
 TEST(ColourMaps, BothSchemes) {
     for (const auto& c : kMapCases) {
         EXPECT_EQ(monochromeSchemeMap(c.foreground, c.background), c.mono)
@@ -94,6 +139,19 @@ TEST(ColourMaps, BothSchemes) {
 
 using ScreenOutput = test::ScreenTest;
 
+// Blanks written out plus those a REP (CSI n b) repeats.
+long cellsSent(const std::string& frame) {
+    long cells = std::count(frame.begin(), frame.end(), ' ');
+    for (std::size_t at = frame.find("\x1b["); at != std::string::npos;
+         at = frame.find("\x1b[", at + 1)) {
+        std::size_t end = at + 2;
+        while (end < frame.size() && std::isdigit(static_cast<unsigned char>(frame[end]))) ++end;
+        if (end < frame.size() && frame[end] == 'b' && end > at + 2)
+            cells += std::stol(frame.substr(at + 2, end - at - 2));
+    }
+    return cells;
+}
+
 TEST_F(ScreenOutput, StartWritesTheWholeBlankScreenOnce) {
     EXPECT_EQ(headlessTerminal().frames, 1);
     EXPECT_EQ(screenRowText(0), std::string(80, ' '));
@@ -101,9 +159,9 @@ TEST_F(ScreenOutput, StartWritesTheWholeBlankScreenOnce) {
     std::string frame = headlessTerminal().lastFrame;
     EXPECT_EQ(frame.rfind(platform::kFrameBegin, 0), 0u);
     EXPECT_TRUE(frame.ends_with(platform::kFrameEnd));
-    // Every one of the 2000 cells was sent, the bottom-right one included, and
-    // nothing of the cursor, which start-up hides next.
-    EXPECT_EQ(std::count(frame.begin(), frame.end(), ' '), platform::kScreenCells);
+    // Every one of the 2000 cells was sent (written out or repeated), the bottom-right one
+    // included, and nothing of the cursor, which start-up hides next.
+    EXPECT_EQ(cellsSent(frame), platform::kScreenCells);
     EXPECT_EQ(frame.find("\x1b[?25"), std::string::npos);
 }
 
@@ -232,9 +290,12 @@ TEST_F(ScreenOutput, LineModesKeepTwentyFiveRows) {
 // what the layer believes it shows; a wrong cursor guess would put cells astray.
 TEST(FrameConsistency, TerminalMatchesTheShadowInEveryMode) {
     for (OutputMode mode : {OutputMode::Dump, OutputMode::Bios, OutputMode::Ansi}) {
-        for (bool isColour : {true, false}) {
+        for (int variant = 0; variant < 4; ++variant) {
+            const bool isColour = variant % 2 == 0;
+            const auto repeats =
+                variant >= 2 ? platform::RepeatSupport::Any : platform::RepeatSupport::None;
             resetAllState();
-            ASSERT_NE(test::startHeadlessScreen({isColour, false, mode}), nullptr);
+            ASSERT_NE(test::startHeadlessScreen({isColour, false, mode, repeats}), nullptr);
             std::uint32_t seed = 12345;
             auto next = [&seed](int range) {
                 seed = seed * 1103515245u + 12345u;
@@ -250,7 +311,11 @@ TEST(FrameConsistency, TerminalMatchesTheShadowInEveryMode) {
                     const int column = next(80);
                     const int count = 1 + next(80 - column);
                     std::vector<Cell> cells(static_cast<std::size_t>(count));
-                    for (Cell& c : cells) c = {characters[next(5)], attributes[next(5)]};
+                    // Some spans all alike, so that runs worth a repeat come up.
+                    const bool isUniform = next(3) == 0;
+                    const Cell one{characters[next(5)], attributes[next(5)]};
+                    for (Cell& c : cells)
+                        c = isUniform ? one : Cell{characters[next(5)], attributes[next(5)]};
                     writeRowSpan(cells.data(), row, column, count);
                 }
                 if (next(4) == 0) placeCursor(next(80), next(25));
@@ -266,8 +331,8 @@ TEST(FrameConsistency, TerminalMatchesTheShadowInEveryMode) {
                     // 0x00 is shown as a blank and comes back as one.
                     const std::uint8_t shown = believed.character ? believed.character : ' ';
                     ASSERT_EQ(screenCharacter(row, column), shown)
-                        << "mode " << static_cast<int>(mode) << " frame " << frame << " at " << row
-                        << "," << column;
+                        << "mode " << static_cast<int>(mode) << " variant " << variant << " frame "
+                        << frame << " at " << row << "," << column;
                     ASSERT_EQ(screenAttribute(row, column),
                               isColour ? believed.attribute
                                        : monochromeSchemeMap(believed.attribute & 0x8F,
@@ -332,7 +397,8 @@ TEST_F(MonochromeScreen, DrawsUnderlineAndReverse) {
     refreshWindow(root);
     EXPECT_EQ(screenAttribute(0, 0), 0x01);
     EXPECT_EQ(screenAttribute(0, 1), 0x70);
-    EXPECT_NE(headlessTerminal().lastFrame.find("\x1b[0;4mu\x1b[0;7mr"), std::string::npos);
+    // Underline alone is added; from underline to reverse the whole sequence is shorter.
+    EXPECT_NE(headlessTerminal().lastFrame.find("\x1b[4mu\x1b[0;7mr"), std::string::npos);
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <optional>
+#include <tuple>
 
 #include "platform/cp437.h"
 #include "screen/window.h"
@@ -19,7 +20,8 @@ constexpr std::array<std::uint8_t, 8> kPcColourOf = {0, 4, 2, 6, 1, 5, 3, 7};
 struct Rendition {
     int foreground = 7;  // PC colour 0-7
     int background = 0;
-    bool isIntense = false;
+    bool isBold = false;    // SGR 1
+    bool isBright = false;  // a foreground of 90-97
     bool isBlinking = false;
     bool isUnderlined = false;
     bool isReversed = false;
@@ -34,33 +36,42 @@ std::uint8_t attributeOf(const Rendition& r) {
         f = r.isReversed ? 0 : r.isUnderlined ? 1 : r.isConcealed ? 0 : 7;
         b = r.isReversed ? 7 : 0;
     }
-    return static_cast<std::uint8_t>((r.isBlinking ? 0x80 : 0) | (b << 4) |
-                                     (r.isIntense ? 0x08 : 0) | f);
+    const bool isIntense = r.isBold || r.isBright;
+    return static_cast<std::uint8_t>((r.isBlinking ? 0x80 : 0) | (b << 4) | (isIntense ? 0x08 : 0) |
+                                     f);
 }
 
 void problem(std::string what) {
     terminal.problems.push_back(std::move(what));
 }
 
+// Legend: SGR on code, off code, the flag both set.
+const std::tuple<int, int, bool Rendition::*> kSgrFlags[] = {
+    {1, 22, &Rendition::isBold},      {4, 24, &Rendition::isUnderlined},
+    {5, 25, &Rendition::isBlinking},  {7, 27, &Rendition::isReversed},
+    {8, 28, &Rendition::isConcealed},
+};
+
+bool applySgrFlag(int p) {
+    for (const auto& [on, off, flag] : kSgrFlags) {
+        if (p != on && p != off) continue;
+        rendition.*flag = p == on;
+        return true;
+    }
+    return false;
+}
+
 void applySgr(const std::vector<int>& params) {
     for (int p : params) {
         if (p == 0) {
             rendition = {};
-        } else if (p == 1) {
-            rendition.isIntense = true;
-        } else if (p == 4) {
-            rendition.isUnderlined = true;
-        } else if (p == 5) {
-            rendition.isBlinking = true;
-        } else if (p == 7) {
-            rendition.isReversed = true;
-        } else if (p == 8) {
-            rendition.isConcealed = true;
+        } else if (applySgrFlag(p)) {
         } else if (p >= 30 && p <= 37) {
             rendition.foreground = kPcColourOf[static_cast<std::size_t>(p - 30)];
+            rendition.isBright = false;
         } else if (p >= 90 && p <= 97) {
             rendition.foreground = kPcColourOf[static_cast<std::size_t>(p - 90)];
-            rendition.isIntense = true;
+            rendition.isBright = true;
         } else if (p >= 40 && p <= 47) {
             rendition.background = kPcColourOf[static_cast<std::size_t>(p - 40)];
         } else {
@@ -68,6 +79,20 @@ void applySgr(const std::vector<int>& params) {
         }
     }
     terminal.attribute = attributeOf(rendition);
+}
+
+// REP repeats the character written just before it; any other sequence in between makes it
+// a fault of the writer here, since terminals disagree about what it then repeats.
+std::optional<std::uint8_t> lastCharacter;
+
+void putCell(std::uint8_t character);
+
+void repeatLastCharacter(int count) {
+    if (!lastCharacter) {
+        problem("REP with no character just before it");
+        return;
+    }
+    for (int i = 0; i < count; ++i) putCell(*lastCharacter);
 }
 
 void applyCsi(std::string_view body) {
@@ -109,11 +134,20 @@ void applyCsi(std::string_view body) {
         terminal.column = std::clamp(param(1, 1) - 1, 0, platform::kScreenColumns - 1);
     } else if (final == 'm') {
         applySgr(params.empty() ? std::vector<int>{0} : params);
+    } else if (final == 'b' && !isPrivate && !hasSpace) {
+        repeatLastCharacter(param(0, 1));
     } else if (final == 'J' && param(0, 0) == 2) {
         terminal.cells.fill(platform::Cell{' ', terminal.attribute});
     } else {
         problem("CSI " + std::string(body));
     }
+}
+
+void putCell(std::uint8_t character) {
+    terminal.cells[static_cast<std::size_t>(terminal.row * platform::kScreenColumns +
+                                            terminal.column)] = {character, terminal.attribute};
+    // Autowrap is off: the last column is overwritten by what follows.
+    terminal.column = std::min(terminal.column + 1, platform::kScreenColumns - 1);
 }
 
 void putCharacter(char32_t scalar) {
@@ -122,10 +156,8 @@ void putCharacter(char32_t scalar) {
         problem("character U+" + std::to_string(static_cast<unsigned>(scalar)));
         return;
     }
-    terminal.cells[static_cast<std::size_t>(terminal.row * platform::kScreenColumns +
-                                            terminal.column)] = {*character, terminal.attribute};
-    // Autowrap is off: the last column is overwritten by what follows.
-    terminal.column = std::min(terminal.column + 1, platform::kScreenColumns - 1);
+    putCell(*character);
+    lastCharacter = *character;
 }
 
 // Returns the bytes used, 0 when the sequence is cut short.
@@ -139,7 +171,11 @@ std::size_t feedOne(std::string_view bytes) {
         for (std::size_t i = 2; i < bytes.size(); ++i) {
             const auto c = static_cast<unsigned char>(bytes[i]);
             if (c >= 0x40 && c <= 0x7E) {
+                const std::optional<std::uint8_t> before = lastCharacter;
+                lastCharacter.reset();
+                if (c == 'b') lastCharacter = before;
                 applyCsi(bytes.substr(2, i - 1));
+                lastCharacter.reset();
                 return i + 1;
             }
         }
@@ -186,6 +222,7 @@ void feedHeadlessTerminal(std::string_view bytes) {
 void attachHeadlessTerminal(bool isMonochrome) {
     terminal = {};
     rendition = {};
+    lastCharacter.reset();
     terminal.isMonochrome = isMonochrome;
     screen::setFrameSink(sink);
 }
@@ -227,7 +264,10 @@ std::uint8_t screenAttribute(int row, int column) {
 
 void ScreenTest::SetUp() {
     StateTest::SetUp();
-    ASSERT_NE(startHeadlessScreen(), nullptr);
+    // With REP, as on the terminals most users have: every picture test checks it too.
+    screen::TermChoice choice;
+    choice.repeats = platform::RepeatSupport::Any;
+    ASSERT_NE(startHeadlessScreen(choice), nullptr);
 }
 
 void ScreenTest::TearDown() {
