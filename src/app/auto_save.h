@@ -16,4 +16,9 @@ bool isAutoSaveDue(std::uint64_t nowSeconds);
 // otherwise the timer, with "Auto-Save in progress" shown while it saves.
 void autoSaveFromIdle(std::uint64_t nowSeconds, bool isRecording);
 
+// Milliseconds until the timer next has something to do, so the wait can sleep that long;
+// -1 while it has nothing (off, or no change since the last save: a change comes from a
+// command, after which the idle hook runs again anyway).
+int autoSaveDelayMs(std::uint64_t nowSeconds);
+
 }  // namespace tram::app

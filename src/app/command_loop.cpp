@@ -9,7 +9,9 @@
 #include "app/realtime_commands.h"
 #include "app/screen_dump.h"
 #include "app/song_files.h"
+#include "midi/playback.h"
 #include "mpu/mpu_service.h"
+#include "platform/input_source.h"
 #include "platform/key_codes.h"
 #include "platform/state_reset.h"
 #include "screen/events.h"
@@ -161,6 +163,16 @@ void commandIdle() {
     if (isAtTopLevelWait()) autoSaveFromIdle(monotonicSeconds(), isRecording());
 }
 
+namespace {
+// How long the wait may sleep before the idle work is due: a tick while the engine plays or
+// records (Now, All End and the auto-shuttle are followed on screen), else until the
+// auto-save timer has something to do, if ever.
+int commandIdleDelay() {
+    if (midi::isPlaying() || isRecording()) return platform::millisecondsToNextTick();
+    return autoSaveDelayMs(monotonicSeconds());
+}
+}  // namespace
+
 int dispatchedKey(int key) {
     return key == KeyCode::Space && !startup.isSpaceNotPlay ? KeyCode::F4 : key;
 }
@@ -216,6 +228,7 @@ void installLoopHooks() {
     screen::setKeyReader(commandReadKey);
     screen::setKeyPeek(commandKeyWaiting);
     screen::setIdleHook(commandIdle);
+    screen::setIdleDelayHook(commandIdleDelay);
     screen::setMenuHook(menuHelpHook);
 }
 

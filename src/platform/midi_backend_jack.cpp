@@ -185,7 +185,7 @@ class JackBackend final : public MidiBackend {
         std::array<std::uint8_t, 1 << 16> bytes{};
         pollfd fd{wakeFd_, POLLIN, 0};
         while (!stopping_) {
-            poll(&fd, 1, 100);
+            poll(&fd, 1, -1);  // the process callback and the destructor write the descriptor
             std::uint64_t count = 0;
             [[maybe_unused]] auto r = read(wakeFd_, &count, sizeof count);
             EventHeader header{};

@@ -108,14 +108,15 @@ std::int64_t epochNanos() {
 }
 
 // Waits until the interface's clock may run (or the thread is stopped). True to go on.
+// It sleeps on the condition alone: everything that can let the clock run (a command, MIDI
+// input) nudges it, so an idle interface costs no wake-ups.
 bool waitUntilRunnable() {
     for (;;) {
         bool runnable = vmpuFollowsMidiClock() ? vmpuGrantedTicks() > 0 : vmpuClockRunning();
         std::unique_lock hold(rtLock);
         if (!rt.running) return false;
         if (runnable) return true;
-        rtWake.wait_for(hold, std::chrono::milliseconds(20),
-                        [] { return rt.nudged || !rt.running; });
+        rtWake.wait(hold, [] { return rt.nudged || !rt.running; });
         rt.nudged = false;
     }
 }

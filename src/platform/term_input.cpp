@@ -71,7 +71,7 @@ class TerminalSource final : public InputSource {
   public:
     void collect(std::vector<SourceItem>& out) override {
         const int fd = terminalFd();
-        if (fd >= 0 && !hasLostTerminal_) readAvailable(fd);
+        if (fd >= 0 && !hasLostTerminal_ && mayHaveBytes_) readAvailable(fd);
         decodeTerminalBytes(nowMs(), sessionKeyDialect(), out);
         // A terminal that went away ends the program as a quit signal would.
         if ((isQuitRequested() || hasLostTerminal_) && !hasSentQuit_) {
@@ -87,30 +87,35 @@ class TerminalSource final : public InputSource {
             const int untilTimeout = left > 0 ? static_cast<int>(left) : 0;
             if (timeoutMs < 0 || untilTimeout < timeoutMs) timeoutMs = untilTimeout;
         }
-        waitForInput(hasLostTerminal_ ? -1 : terminalFd(), timeoutMs);
+        const WaitOutcome outcome = waitForInput(hasLostTerminal_ ? -1 : terminalFd(), timeoutMs);
+        mayHaveBytes_ = outcome.isTerminalReadable;
     }
 
     Ticks ticks() override { return monotonicTicks(); }
     bool hasMouse() override { return sessionHasMouse(); }
 
   private:
+    // Reads until the terminal has given all it had; then nothing more is read until a wait
+    // finds the terminal readable, so the many looks of one pass cost no empty reads.
     void readAvailable(int fd) {
         char buffer[4096];
         for (;;) {
             const ssize_t n = read(fd, buffer, sizeof buffer);
             if (n > 0) {
                 takeTerminalBytes({buffer, static_cast<std::size_t>(n)}, nowMs());
-                if (static_cast<std::size_t>(n) < sizeof buffer) return;
+                if (static_cast<std::size_t>(n) < sizeof buffer) break;
                 continue;
             }
             if (n < 0 && errno == EINTR) continue;
             if (n == 0 || (n < 0 && errno != EAGAIN)) hasLostTerminal_ = true;
-            return;
+            break;
         }
+        mayHaveBytes_ = false;
     }
 
     bool hasSentQuit_ = false;
     bool hasLostTerminal_ = false;
+    bool mayHaveBytes_ = true;  // until a read finds the terminal empty
 };
 
 TerminalSource source;

@@ -55,12 +55,15 @@ bool isPacedRepeat(int kind) {
 }
 
 // The first mouse kind the mask asks for that fires now; 0 for none. A paced
-// repeat counts as not yet.
-int firingMouseKind() {
+// repeat counts as not yet, and `isPaced` tells that the next tick may bring it.
+int firingMouseKind(bool& isPaced) {
     if (!isMousePresent()) return 0;
     for (const MouseKindTest& t : kMouseKinds) {
         if ((events.mask & t.kind) == 0) continue;
-        if (t.isLevel && isPacedRepeat(t.kind)) continue;
+        if (t.isLevel && isPacedRepeat(t.kind)) {
+            isPaced = true;
+            continue;
+        }
         if (t.fires() == 0) continue;
         events.lastLevelKind = t.isLevel ? t.kind : 0;
         events.lastLevelTick = readTicks();
@@ -92,6 +95,19 @@ void pumpInput() {
     }
 }
 
+namespace {
+// Sleeps until input, a wake-up or what is due next: a paced repeat's tick, or the idle
+// hook's next work (never 0, which would only look).
+void waitForEvent(bool isPaced) {
+    const int tick = platform::millisecondsToNextTick();
+    int timeout = events.idleDelay != nullptr ? events.idleDelay() : tick;
+    if (timeout == 0) timeout = 1;
+    if (isPaced && (timeout < 0 || timeout > tick)) timeout = tick;
+    platform::inputSource().wait(timeout);
+    pumpInput();
+}
+}  // namespace
+
 void waitOneTick() {
     platform::InputSource& source = platform::inputSource();
     source.wait(platform::millisecondsToNextTick());
@@ -110,13 +126,14 @@ int waitEvent() {
         }
         // Quit ends every wait, whatever the mask: the loops above pass it up.
         if (isQuitRequested()) return KeyCode::Quit;
-        const int kind = firingMouseKind();
+        bool isPaced = false;
+        const int kind = firingMouseKind(isPaced);
         if (kind != 0) {
             events.lastMouseKind = kind;
             return kMouseEventCode;
         }
         if (events.idle != nullptr) events.idle();
-        waitOneTick();
+        waitForEvent(isPaced);
     }
 }
 
@@ -165,6 +182,9 @@ void setKeyPeek(KeyPeekHook hook) {
 }
 void setIdleHook(IdleHook hook) {
     events.idle = hook;
+}
+void setIdleDelayHook(IdleDelayHook hook) {
+    events.idleDelay = hook;
 }
 
 std::uint32_t readTicks() {

@@ -22,6 +22,7 @@ inline constexpr int kMaskStackDepth = 8;
 using KeyReaderHook = int (*)();
 using KeyPeekHook = int (*)();
 using IdleHook = void (*)();
+using IdleDelayHook = int (*)();
 
 struct EventState {
     int mask = kEventKey;
@@ -31,6 +32,7 @@ struct EventState {
     KeyReaderHook keyReader = nullptr;  // null: the keyboard's own
     KeyPeekHook keyPeek = nullptr;
     IdleHook idle = nullptr;
+    IdleDelayHook idleDelay = nullptr;
     std::uint32_t lastLevelTick = 0;  // when the last held-level mouse kind was returned
     int lastLevelKind = 0;            // 0: the last return was not a repeatable level
 };
@@ -48,6 +50,9 @@ void popEventMask();
 void setKeyReader(KeyReaderHook hook);  // null puts the keyboard's own back
 void setKeyPeek(KeyPeekHook hook);
 void setIdleHook(IdleHook hook);
+// How long waitEvent may sleep, in milliseconds, before the idle hook has work again (-1:
+// only input or a wake-up brings any). Without it the idle hook runs every tick.
+void setIdleDelayHook(IdleDelayHook hook);
 
 // Takes in whatever the input source has (keys to the keyboard queue, mouse
 // reports to the mouse state) without waiting.

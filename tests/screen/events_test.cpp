@@ -2,7 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <vector>
+
 #include "platform/headless_input.h"
+#include "platform/input_source.h"
 #include "screen/keyboard.h"
 #include "screen/mouse.h"
 #include "support/test_state.h"
@@ -88,6 +91,78 @@ TEST_F(EventsTest, IdleHookRunsWhileNothingHappens) {
     EXPECT_EQ(waitEvent(), 'z');
     EXPECT_GE(idleCalls, 5);
     EXPECT_EQ(p::headlessInput.clock, 5u) << "one sleep per tick, no spinning";
+}
+
+// Records how long each wait may sleep (one wait is one tick); a key after three waits,
+// and a left button held from the start when asked.
+class RecordingSource final : public p::InputSource {
+  public:
+    explicit RecordingSource(bool holdsButton) : holdsButton_(holdsButton) {}
+    void collect(std::vector<p::SourceItem>& out) override {
+        if (holdsButton_ && !hasPressed_) {
+            hasPressed_ = true;
+            out.push_back({p::SourceItem::Kind::Mouse, {}, {p::MouseAction::Press, 0, 3, 3, 0}});
+        }
+        if (waits.size() >= 3 && !hasKeyed_) {
+            hasKeyed_ = true;
+            out.push_back({p::SourceItem::Kind::Key, {'k', 0}, {}});
+        }
+    }
+    void wait(int timeoutMs) override { waits.push_back(timeoutMs); }
+    p::Ticks ticks() override { return static_cast<p::Ticks>(waits.size()); }
+    bool hasMouse() override { return holdsButton_; }
+    std::vector<int> waits;
+
+  private:
+    bool holdsButton_;
+    bool hasPressed_ = false;
+    bool hasKeyed_ = false;
+};
+
+int idleDelay = 0;
+
+TEST_F(EventsTest, IdleDelayDecidesHowLongTheWaitSleeps) {
+    struct Case {
+        const char* label;
+        bool hasDelayHook;
+        int delay;
+        int shortest, longest;  // of every wait
+    };
+    const Case cases[] = {
+        {"until input", true, -1, -1, -1},
+        {"the hook's time", true, 5000, 5000, 5000},
+        {"never just a look", true, 0, 1, 1},
+        {"without a hook, one tick", false, 0, 1, 55},
+    };
+    for (const Case& c : cases) {
+        RecordingSource source(false);
+        p::setInputSource(&source);
+        idleDelay = c.delay;
+        setIdleHook([] {});
+        setIdleDelayHook(c.hasDelayHook ? +[] { return idleDelay; } : nullptr);
+        EXPECT_EQ(waitEvent(), 'k') << c.label;
+        ASSERT_EQ(source.waits.size(), 3u) << c.label;
+        for (int w : source.waits) {
+            EXPECT_GE(w, c.shortest) << c.label;
+            EXPECT_LE(w, c.longest) << c.label;
+        }
+        p::setInputSource(nullptr);
+    }
+}
+
+TEST_F(EventsTest, AHeldButtonWakesTheWaitNextTickWhateverTheIdleDelay) {
+    RecordingSource source(true);
+    p::setInputSource(&source);
+    initMouse();
+    setEventMask(kEventKey | kEventLeftPress);
+    setIdleDelayHook([] { return -1; });
+    EXPECT_EQ(waitEvent(), kMouseEventCode);
+    EXPECT_TRUE(source.waits.empty());
+    EXPECT_EQ(waitEvent(), kMouseEventCode) << "the next tick's repeat";
+    ASSERT_EQ(source.waits.size(), 1u);
+    EXPECT_GE(source.waits[0], 1);
+    EXPECT_LE(source.waits[0], 55);
+    p::setInputSource(nullptr);
 }
 
 TEST_F(EventsTest, PollEventConsumesNothing) {
