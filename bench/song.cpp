@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
+#include <map>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -106,6 +107,10 @@ bool playAndMeasure(store::Tick ticks, const std::string& path, std::vector<doub
     std::ifstream log(path);
     std::string line;
     std::size_t notes = 0;
+    // Where the time goes: each tick's first hand-over, and the messages that came in a later
+    // one (answers the interface did not have at the deadline).
+    std::map<store::Tick, long long> firstHandOver;
+    std::vector<std::pair<store::Tick, long long>> handOvers;
     while (std::getline(log, line)) {
         std::istringstream fields(line);
         long long micros = 0;
@@ -118,8 +123,19 @@ bool playAndMeasure(store::Tick ticks, const std::string& path, std::vector<doub
         notes += status[0] == '9' ? 1 : 0;
         double ideal = static_cast<double>(stats.runStartMicros) + idealMicros(tick);
         lateness.push_back(static_cast<double>(micros) - ideal);
+        handOvers.emplace_back(tick, micros);
+        auto [at, isNew] = firstHandOver.emplace(tick, micros);
+        if (!isNew) at->second = std::min(at->second, micros);
     }
     std::printf("logged: %zu note messages\n", notes);
+    std::vector<double> perTick;
+    for (const auto& [tick, micros] : firstHandOver)
+        perTick.push_back(static_cast<double>(micros - stats.runStartMicros) - idealMicros(tick));
+    std::size_t afterwards = 0;
+    for (const auto& [tick, micros] : handOvers) afterwards += micros > firstHandOver[tick];
+    bench::print("tick", bench::figuresOf(perTick), perTick.size());
+    std::printf("messages after their tick's first hand-over: %zu of %zu\n", afterwards,
+                handOvers.size());
     return ended;
 }
 
