@@ -36,9 +36,95 @@ bool isMidiClock() {
     return clockSourceSetting() == 1;
 }
 
+// Playing or recording: both run the song and follow the clock master.
+bool isTransportRunning() {
+    return mpu::mpuIsPlaying() || mpu::mpuIsRecording();
+}
+
 bool isEmptySong(const PlayState& s) {
     return s.highestTrack < 0;
 }
+
+void setPlaying(bool on) {
+    mpu::setMpuPlaying(on);
+}
+
+void setMidiStarted(bool on) {
+    shared(playEngine.isMidiStarted).store(on, std::memory_order_relaxed);
+}
+
+// Interrupt service: the clock master's Start, Continue and Stop; the latest one counts.
+void onRealtime(std::uint8_t bit) {
+    shared(playback.latestRealtime).store(bit, std::memory_order_relaxed);
+    if (bit == mpu::kRealtimeStop) {
+        setMidiStarted(false);
+        return;
+    }
+    if (bit == mpu::kRealtimeStart && isTransportRunning() && playback.isPreparedFresh &&
+        isMidiClock()) {
+        // The interface starts from tick 0 by itself; the state for it is ready.
+        playback.isPreparedFresh = false;
+        activatePlayState(playback.prepared);
+        std::atomic_ref<Tick>(store::trackTable.now).store(0, std::memory_order_relaxed);
+    }
+    setMidiStarted(true);
+}
+
+// Interrupt service: hold the play tracks until the foreground has prepared the new place.
+void onSongPosition(std::uint16_t) {
+    if (isTransportRunning() && isMidiClock()) playEngine.holdRequests = true;
+}
+
+
+// Prepares and starts the working state at Now; the interface forgets its pending items, so
+// a Continue never resumes what was queued for another place.
+void restartWorkingAtNow(bool isClockToHostOn) {
+    mpu::MpuMaskGuard mask;
+    preparePlay(playback.working, time::nowTick());
+    startPlayState(playback.working);
+    // The message to skip is the one turning clock-to-host on sends; it is on already.
+    if (isClockToHostOn) playEngine.skipNextClock = false;
+    mpu::mpuCommand(0xB8);
+}
+
+void sendSongPositionPointer(Tick start) {
+    std::uint32_t pointer = start / kTicksPerSixteenth;
+    if (pointer > kLargestSongPosition) return;
+    mpu::MpuMaskGuard mask;
+    if (!mpu::mpuSendSystemMessage()) return;
+    mpu::mpuWriteData(0xF2);
+    mpu::mpuWriteData(static_cast<std::uint8_t>(pointer & 0x7F));
+    mpu::mpuWriteData(static_cast<std::uint8_t>(pointer >> 7 & 0x7F));
+}
+
+void startOnInternalClock(bool fromPrepared) {
+    const Tick start = locateStart();
+    const PlayState& ready = playback.prepared;
+    if (fromPrepared && ready.isPrepared && ready.startTime == start && start < store::songEnd()) {
+        mpu::MpuMaskGuard mask;
+        playback.working = ready;
+    } else {
+        mpu::MpuMaskGuard mask;
+        preparePlay(playback.working, start);
+    }
+    startPlayState(playback.working);
+    mpu::mpuStartPlay(!(store::songSettings.sendContinues != 0 && start != 0));
+    if (store::songSettings.metronomePlayback != 0)
+        mpu::mpuMetronome(store::songSettings.metronomeAccents != 0 ? mpu::MetronomeMode::Accented
+                                                                    : mpu::MetronomeMode::On);
+    mpu::mpuClockToHost(true);
+}
+
+void sendQueuedBanks() {
+    for (int bank = takeQueuedBank(); bank >= 0; bank = takeQueuedBank())
+        sysx::sendPlaybackBank(bank);
+    if (takeRingOverflow() && !playback.hasReportedRing) {
+        playback.hasReportedRing = true;
+        reportError("Too many system exclusive banks at once", "Some were not sent");
+    }
+}
+
+}  // namespace
 
 void lockSongBlocks() {
     playback.lockedCount = 0;
@@ -62,112 +148,6 @@ void unlockSongBlocks() {
     playback.isTempoMapLocked = playback.isMeterMapLocked = false;
 }
 
-void setPlaying(bool on) {
-    mpu::setMpuPlaying(on);
-}
-
-void setMidiStarted(bool on) {
-    shared(playEngine.isMidiStarted).store(on, std::memory_order_relaxed);
-}
-
-// Interrupt service: the clock master's Start, Continue and Stop; the latest one counts.
-void onRealtime(std::uint8_t bit) {
-    shared(playback.latestRealtime).store(bit, std::memory_order_relaxed);
-    if (bit == mpu::kRealtimeStop) {
-        setMidiStarted(false);
-        return;
-    }
-    if (bit == mpu::kRealtimeStart && mpu::mpuIsPlaying() && playback.isPreparedFresh &&
-        isMidiClock()) {
-        // The interface starts from tick 0 by itself; the state for it is ready.
-        playback.isPreparedFresh = false;
-        activatePlayState(playback.prepared);
-        std::atomic_ref<Tick>(store::trackTable.now).store(0, std::memory_order_relaxed);
-    }
-    setMidiStarted(true);
-}
-
-// Interrupt service: hold the play tracks until the foreground has prepared the new place.
-void onSongPosition(std::uint16_t) {
-    if (mpu::mpuIsPlaying() && isMidiClock()) playEngine.holdRequests = true;
-}
-
-void installHandlers() {
-    installPlayHandlers();
-    mpu::setRealtimeHandler(onRealtime);
-    mpu::setSongPositionHandler(onSongPosition);
-}
-
-// Prepares and starts the working state at Now; the interface forgets its pending items, so
-// a Continue never resumes what was queued for another place.
-void restartWorkingAtNow(bool isClockToHostOn) {
-    mpu::MpuMaskGuard mask;
-    preparePlay(playback.working, time::nowTick());
-    startPlayState(playback.working);
-    // The message to skip is the one turning clock-to-host on sends; it is on already.
-    if (isClockToHostOn) playEngine.skipNextClock = false;
-    mpu::mpuCommand(0xB8);
-}
-
-void sendSongPositionPointer(Tick start) {
-    std::uint32_t pointer = start / kTicksPerSixteenth;
-    if (pointer > kLargestSongPosition) return;
-    mpu::MpuMaskGuard mask;
-    if (!mpu::mpuSendSystemMessage()) return;
-    mpu::mpuWriteData(0xF2);
-    mpu::mpuWriteData(static_cast<std::uint8_t>(pointer & 0x7F));
-    mpu::mpuWriteData(static_cast<std::uint8_t>(pointer >> 7 & 0x7F));
-}
-
-bool standByForMidiClock() {
-    preparePreparedState(0);
-    shared(playback.latestRealtime).store(0, std::memory_order_relaxed);
-    setMidiStarted(false);
-    mpu::clearRealtimeReceived();
-    mpu::takeSongPositionReceived();
-    restartWorkingAtNow(false);
-    platform::showMessage(kStandingBy);
-    mpu::mpuRealtimeAffection(true);
-    mpu::mpuClockToHost(true);
-    for (;;) {
-        followSongPosition();
-        std::uint8_t latest = shared(playback.latestRealtime).load(std::memory_order_relaxed);
-        if (latest == mpu::kRealtimeStart || latest == mpu::kRealtimeContinue) break;
-        if (platform::takeKey() != 0) {
-            platform::clearMessage();
-            stopPlayback(false);
-            return false;
-        }
-        platform::waitBriefly();
-    }
-    platform::clearMessage();
-    return true;
-}
-
-void startOnInternalClock(bool fromPrepared) {
-    Tick start = time::nowTick();
-    if (store::songSettings.sendSongPosition != 0) {
-        start = start / kTicksPerSixteenth * kTicksPerSixteenth;
-        sendSongPositionPointer(start);
-        platform::waitTimerTicks(store::locateDelayTicks());
-    }
-    if (start != time::nowTick()) time::setNow(start);
-    const PlayState& ready = playback.prepared;
-    if (fromPrepared && ready.isPrepared && ready.startTime == start && start < store::songEnd()) {
-        mpu::MpuMaskGuard mask;
-        playback.working = ready;
-    } else {
-        mpu::MpuMaskGuard mask;
-        preparePlay(playback.working, start);
-    }
-    startPlayState(playback.working);
-    mpu::mpuStartPlay(!(store::songSettings.sendContinues != 0 && start != 0));
-    if (store::songSettings.metronomePlayback != 0)
-        mpu::mpuMetronome(store::songSettings.metronomeAccents != 0 ? mpu::MetronomeMode::Accented
-                                                                    : mpu::MetronomeMode::On);
-    mpu::mpuClockToHost(true);
-}
-
 void zeroControllers() {
     for (std::uint8_t channel = 0; channel < 16; ++channel) {
         const std::uint8_t wheel[] = {static_cast<std::uint8_t>(0xE0 | channel), 0, 64};
@@ -180,28 +160,72 @@ void zeroControllers() {
     }
 }
 
-void applyAutoShuttle(bool restart, bool wasEmpty) {
+void installHandlers() {
+    installPlayHandlers();
+    mpu::setRealtimeHandler(onRealtime);
+    mpu::setSongPositionHandler(onSongPosition);
+}
+
+bool moveNowForShuttle() {
     const std::uint8_t flags = store::trackTable.shuttleFlags;
-    const bool rewind = (flags & store::kShuttleRewind) != 0;
-    if (rewind)
+    if ((flags & store::kShuttleRewind) != 0)
         time::setNow(store::trackTable.shuttleRewindTime);
     else if ((flags & store::kShuttleStop) != 0 &&
              time::nowTick() >= store::trackTable.shuttleStopTime)
         time::setNow(store::trackTable.shuttleStopTime);
-    // An empty song ends at once; starting it again would never stop.
-    if (restart && !wasEmpty && (flags & store::kShuttleRestart) != 0) startPlayback(rewind);
+    return (flags & store::kShuttleRestart) != 0;
 }
 
-void sendQueuedBanks() {
-    for (int bank = takeQueuedBank(); bank >= 0; bank = takeQueuedBank())
-        sysx::sendPlaybackBank(bank);
-    if (takeRingOverflow() && !playback.hasReportedRing) {
-        playback.hasReportedRing = true;
-        reportError("Too many system exclusive banks at once", "Some were not sent");
+void releaseEngine() {
+    {
+        mpu::MpuMaskGuard mask;
+        setMidiStarted(false);
+        playEngine.current = nullptr;
+        playEngine.holdRequests = false;
     }
+    shared(playback.latestRealtime).store(0, std::memory_order_relaxed);
+    mpu::clearRealtimeReceived();
 }
 
-}  // namespace
+bool isMidiStopLatest() {
+    return shared(playback.latestRealtime).load(std::memory_order_relaxed) == mpu::kRealtimeStop;
+}
+
+Tick locateStart() {
+    Tick start = time::nowTick();
+    if (store::songSettings.sendSongPosition != 0) {
+        start = start / kTicksPerSixteenth * kTicksPerSixteenth;
+        sendSongPositionPointer(start);
+        platform::waitTimerTicks(store::locateDelayTicks());
+    }
+    if (start != time::nowTick()) time::setNow(start);
+    return start;
+}
+
+bool standByForMidiClock(bool isRecordingTake) {
+    preparePreparedState(0);
+    shared(playback.latestRealtime).store(0, std::memory_order_relaxed);
+    setMidiStarted(false);
+    mpu::clearRealtimeReceived();
+    mpu::takeSongPositionReceived();
+    restartWorkingAtNow(false);
+    platform::showMessage(kStandingBy);
+    mpu::mpuRealtimeAffection(true);
+    if (isRecordingTake) mpu::mpuStartRecord(true);
+    mpu::mpuClockToHost(true);
+    for (;;) {
+        followSongPosition();
+        std::uint8_t latest = shared(playback.latestRealtime).load(std::memory_order_relaxed);
+        if (latest == mpu::kRealtimeStart || latest == mpu::kRealtimeContinue) break;
+        if (platform::takeKey() != 0) {
+            platform::clearMessage();
+            return false;
+        }
+        platform::waitBriefly();
+    }
+    platform::clearMessage();
+    return true;
+}
 
 void resetPlayback() {
     playback = {};
@@ -244,7 +268,11 @@ bool startPlayback(bool fromPrepared) {
     // The song's setting decides, whatever the interface was last told (a loaded work file).
     if (static_cast<int>(mpu::mpuClockSource()) != clockSourceSetting())
         mpu::mpuSetClockSource(clockSourceSetting());
-    if (isMidiClock()) return standByForMidiClock();
+    if (isMidiClock()) {
+        if (standByForMidiClock(false)) return true;
+        stopPlayback(false);
+        return false;
+    }
     startOnInternalClock(fromPrepared);
     return true;
 }
@@ -257,21 +285,17 @@ void stopPlayback(bool restart) {
         mpu::mpuRealtimeAffection(false);
     else if (store::songSettings.metronomePlayback != 0)
         mpu::mpuMetronome(mpu::MetronomeMode::Off);
-    {
-        mpu::MpuMaskGuard mask;
-        setPlaying(false);
-        setMidiStarted(false);
-        playEngine.current = nullptr;
-        playEngine.holdRequests = false;
-    }
-    shared(playback.latestRealtime).store(0, std::memory_order_relaxed);
-    mpu::clearRealtimeReceived();
+    setPlaying(false);
+    releaseEngine();
     platform::refreshStatus(platform::kStatusTransportPart);
     if (store::songSettings.zeroControllers != 0) zeroControllers();
     unlockSongBlocks();
     time::invalidateSentTempoAndMeter();
     checkInvariant(playEngine.queueRefusals == 0, "note-off queue full", kModule);
-    if (clockSourceSetting() == 0) applyAutoShuttle(restart, wasEmpty);
+    if (clockSourceSetting() != 0) return;
+    const bool isRewindOn = (store::trackTable.shuttleFlags & store::kShuttleRewind) != 0;
+    // An empty song ends at once; starting it again would never stop.
+    if (moveNowForShuttle() && restart && !wasEmpty) startPlayback(isRewindOn);
 }
 
 namespace {
@@ -300,9 +324,7 @@ void playbackIdle() {
         if (isMidiClock()) {
             followSongPosition();
             renewPreparedForStart();
-            if (shared(playback.latestRealtime).load(std::memory_order_relaxed) ==
-                mpu::kRealtimeStop)
-                stopPlayback(false);
+            if (isMidiStopLatest()) stopPlayback(false);
         } else if (mpu::allEnded()) {
             mpu::clearAllEnded();
             stopPlayback(true);

@@ -34,6 +34,24 @@ void setRecording(bool recording);  // recording lets looping tracks run past th
 int clockSourceSetting();
 void setPlayOptions(const PlayOptions& options);
 
+// What playing and recording share: the song's blocks locked while the interrupt service
+// reads them, the engine's handlers, the locate before an internal-clock start (Now rounded
+// to a sixteenth with a Song Position Pointer and the locate delay when that is on; Now is
+// set to the result), the standby for a clock master (false when a key ended it; the
+// caller stops) and the controllers zeroed at a stop.
+void lockSongBlocks();
+void unlockSongBlocks();
+void installHandlers();
+Tick locateStart();
+bool standByForMidiClock(bool isRecordingTake);
+void zeroControllers();
+// After a stop on the internal clock: Now to X with Rewind on, else to Y when Stop is on and
+// Now reached it. Whether Restart is on.
+bool moveNowForShuttle();
+// Under the mask: the interrupt service answers nothing more, the clock master's flags clear.
+void releaseEngine();
+bool isMidiStopLatest();  // the latest realtime message from the clock master was a Stop
+
 // Prepares the prepared state at t (the auto-shuttle dialog, before a Play with Rewind on).
 void preparePreparedState(Tick t);
 // Starts at Now (from the prepared state when it was prepared there). Under the MIDI clock it

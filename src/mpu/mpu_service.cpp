@@ -43,6 +43,8 @@ void countHeldNote(std::uint8_t status, std::uint8_t velocity) {
     int held = mpuFlags.heldNotes;
     held += (kind == 0x90 && velocity > 0) ? 1 : -1;
     mpuFlags.heldNotes = static_cast<std::uint8_t>(held < 0 ? 0 : held > 255 ? 255 : held);
+    // Step recording advances once the last key is up.
+    if (held <= 0) platform::wakeForeground();
 }
 
 // ---- Input states: one handler per state, indexed by MpuInputState -----------------------

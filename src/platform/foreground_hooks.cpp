@@ -43,4 +43,8 @@ void refreshStatus(int parts) {
     if (hooks.refreshStatus != nullptr) hooks.refreshStatus(parts);
 }
 
+int askKeepTake() {
+    return hooks.askKeepTake != nullptr ? hooks.askKeepTake() : 1;
+}
+
 }  // namespace tram::platform

@@ -21,6 +21,8 @@ struct ForegroundHooks {
     void (*waitTimerTicks)(std::uint32_t ticks) = nullptr;  // about 55 ms each
     void (*waitBriefly)() = nullptr;  // at most one timer tick, waking for input or the MPU
     void (*refreshStatus)(int parts) = nullptr;  // kStatus*Part bits
+    // After a take: 1 keep it, 0 throw it away, -1 no answer yet (asked again).
+    int (*askKeepTake)() = nullptr;
 };
 
 void setForegroundHooks(const ForegroundHooks& hooks);
@@ -34,5 +36,7 @@ int takeKey();
 void waitTimerTicks(std::uint32_t ticks);
 void waitBriefly();
 void refreshStatus(int parts);
+// 1 (keep) while the hook is missing: a take is never lost for want of a question.
+int askKeepTake();
 
 }  // namespace tram::platform
