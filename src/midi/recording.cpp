@@ -4,6 +4,7 @@
 #include <atomic>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "midi/live_record.h"
 #include "midi/playback.h"
@@ -201,6 +202,30 @@ void shiftToActualStart(store::EventList& take) {
     if (actual < command) store::shiftEarlier(take, 0, command - actual);
 }
 
+// Merged from the back inside the grown track block, so the track needs room for the take
+// alone: a take that fits its capacity is kept even when the heap could not hold a second
+// copy of the track. Among equal times the take's events come first. The take is consumed.
+bool mergeInPlace(store::EventList& list, store::EventList& take) {
+    const store::Event* first = store::eventAddress(take);
+    const std::vector<store::Event> taken(first, first + take.count);
+    store::releaseEventList(take);
+    const std::uint32_t old = list.count;
+    const auto total = static_cast<std::uint32_t>(old + taken.size());
+    if (total > store::kMaxEventCount) return false;
+    store::Event* e = store::resizeEventList(list, total);
+    if (e == nullptr) return false;
+    std::uint32_t i = old;
+    auto j = static_cast<std::uint32_t>(taken.size());
+    std::uint32_t k = total;
+    while (j > 0) {
+        if (i > 0 && e[i - 1].time >= taken[j - 1].time)
+            e[--k] = e[--i];
+        else
+            e[--k] = taken[--j];
+    }
+    return true;
+}
+
 void afterKept() {
     store::clearUndo();
     time::markers.moved = true;  // the controller chase runs at the next start
@@ -366,12 +391,7 @@ void recordingIdle() {
 }
 
 bool mergeTakeInto(int track, store::EventList& take) {
-    store::EventList& list = trackAt(track).events;
-    // The take is the second list: recorded events come first among equal times.
-    if (!store::mergeEventLists(list, list, true, take, true, 0)) {
-        store::releaseEventList(take);
-        return false;
-    }
+    if (!mergeInPlace(trackAt(track).events, take)) return false;
     trackAt(track).flags &= ~store::kTrackMuted;
     afterKept();
     return true;
