@@ -7,6 +7,8 @@
 #include "app/options.h"
 #include "app/realtime_commands.h"
 #include "app/realtime_dialogs.h"
+#include "app/record_commands.h"
+#include "app/record_dialogs.h"
 #include "app/saving_changes.h"
 #include "app/switch_box_dialog.h"
 #include "app/time_settings_dialogs.h"
@@ -91,9 +93,9 @@ constexpr Command kCommands[] = {
     {kFileMenu, "Shell", 'h', kNoKey, "", kDirect, kIdle, kNoCheck, 0, notYetAvailable},
     {kFileMenu, "Quit", 'Q', kNoKey, "", kDirect, kIdle, kNoCheck, 0, quitCommand},
     // Realtime
-    {kRealtimeMenu, "Record", 'R', 317, "F3", kDirect, kNeedsMpu | kNotPlaying | kOneTrack, kNoCheck, 0, notYetAvailable},
-    {kRealtimeMenu, "Rewind & record", 'e', 352, "Ctrl-F3", kDirect, kNeedsMpu | kNotPlaying | kOneTrack, kNoCheck, 0, notYetAvailable},
-    {kRealtimeMenu, "Punch-in values", 'u', 362, "Alt-F3", kMore, kIdle, CheckRule::PunchIn, 0, notYetAvailable},
+    {kRealtimeMenu, "Record", 'R', 317, "F3", kDirect, kNeedsMpu | kNotPlaying | kOneTrackOrRecording, kNoCheck, 0, recordCommand},
+    {kRealtimeMenu, "Rewind & record", 'e', 352, "Ctrl-F3", kDirect, kNeedsMpu | kNotPlaying | kOneTrackOrRecording, kNoCheck, 0, rewindAndRecordCommand},
+    {kRealtimeMenu, "Punch-in values", 'u', 362, "Alt-F3", kMore, kIdle, CheckRule::PunchIn, 0, punchInCommand},
     {kRealtimeMenu, "Step record", 't', 342, "Sh-F3", kMore, kNeedsMpu | kIdle | kOneTrack, kNoCheck, 0, notYetAvailable},
     TRAM_SEPARATOR(kRealtimeMenu),
     {kRealtimeMenu, "Play", 'P', 318, "F4", kDirect, kNeedsMpu | kNotRecording, kNoCheck, 0, playCommand},
@@ -174,10 +176,10 @@ constexpr Command kCommands[] = {
     {kSettingsMenu, "Clock", 'C', kNoKey, "", kMore, kIdle, kNoCheck, 0, clockCommand},
     {kSettingsMenu, "Metronome", 'M', kNoKey, "", kMore, kIdle, kNoCheck, 0, metronomeCommand},
     TRAM_SEPARATOR(kSettingsMenu),
-    {kSettingsMenu, "MIDI In", 'I', kNoKey, "", kMore, kIdle, kNoCheck, 0, notYetAvailable},
+    {kSettingsMenu, "MIDI In", 'I', kNoKey, "", kMore, kIdle, kNoCheck, 0, midiInCommand},
     {kSettingsMenu, "MIDI Out", 'O', kNoKey, "", kMore, kIdle, kNoCheck, 0, midiOutCommand},
-    {kSettingsMenu, "Record filter", 'R', kNoKey, "", kMore, kIdle, kNoCheck, 0, notYetAvailable},
-    {kSettingsMenu, "Channel table", 'h', kNoKey, "", kMore, kIdle, kNoCheck, 0, notYetAvailable},
+    {kSettingsMenu, "Record filter", 'R', kNoKey, "", kMore, kIdle, kNoCheck, 0, recordFilterCommand},
+    {kSettingsMenu, "Channel table", 'h', kNoKey, "", kMore, kIdle, kNoCheck, 0, channelTableCommand},
     TRAM_SEPARATOR(kSettingsMenu),
     {kSettingsMenu, "Key signature", 'K', kNoKey, "", kMore, kIdle, kNoCheck, 0, keySignatureCommand},
     {kSettingsMenu, "Meter", 'e', kNoKey, "", kMore, kIdle, kNoCheck, 0, meterSettingsCommand},
@@ -294,6 +296,8 @@ bool isRowEnabled(const Command& c) {
     if ((c.enable & kNotRecording) != 0 && isRecording()) return false;
     if ((c.enable & kNeedsMpu) != 0 && !startup.isMpuPresent) return false;
     if ((c.enable & kOneTrack) != 0 && store::commandTrack() < 0) return false;
+    if ((c.enable & kOneTrackOrRecording) != 0 && !isRecording() && store::commandTrack() < 0)
+        return false;
     // A work file's clock source outside 0-2 acts as the internal clock.
     if ((c.enable & kInternalClock) != 0 && midi::clockSourceSetting() != 0) return false;
     if ((c.enable & kUndoAvailable) != 0 && !store::isUndoAvailable()) return false;

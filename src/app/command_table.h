@@ -24,6 +24,8 @@ inline constexpr std::uint8_t kNeedsMpu = 0x04;
 inline constexpr std::uint8_t kOneTrack = 0x08;  // commandTrack is the current track
 inline constexpr std::uint8_t kInternalClock = 0x10;
 inline constexpr std::uint8_t kUndoAvailable = 0x20;
+// As kOneTrack, but a running take can always be stopped.
+inline constexpr std::uint8_t kOneTrackOrRecording = 0x40;
 
 // What puts a check mark on a row.
 enum class CheckRule : std::uint8_t { None, PunchIn, AutoShuttle, TempoOffset, CurrentView };

@@ -5,8 +5,10 @@
 
 #include "app/command_table.h"
 #include "app/options.h"
+#include "app/record_commands.h"
 #include "app/song_files.h"
 #include "midi/playback.h"
+#include "midi/recording.h"
 #include "mpu/mpu_commands.h"
 #include "platform/error_report.h"
 #include "platform/foreground_hooks.h"
@@ -62,7 +64,7 @@ void refreshEngineStatus(int parts) {
 }
 
 bool isRecordingNow() {
-    return mpu::mpuIsRecording();
+    return midi::isRecording();
 }
 
 bool isRewindOn() {
@@ -149,10 +151,7 @@ void rewindAndPlayCommand() {
 }
 
 void rewindAction() {
-    if (isRecordingNow()) {
-        screen::beep();
-        return;
-    }
+    stopTakeIfRecording();
     if (midi::isPlaying()) midi::stopPlayback(false);
     time::setNow(isRewindOn() ? store::trackTable.shuttleRewindTime : 0);
     afterTransportChange();
@@ -195,6 +194,7 @@ void installRealtime() {
     hooks.waitTimerTicks = screen::waitTicks;
     hooks.waitBriefly = screen::waitOneTick;
     hooks.refreshStatus = refreshEngineStatus;
+    hooks.askKeepTake = askKeepTake;
     platform::setForegroundHooks(hooks);
     midi::setPlayOptions(
         {.noRunningStatus = startup.isNoRunningStatus, .noteOffAs8n = startup.isNoteOffAs8n});
@@ -203,6 +203,7 @@ void installRealtime() {
     setTransportQuery({midi::isPlaying, isRecordingNow});
     screen::StatusHooks status = screen::statusWindow.hooks;
     status.rewind = rewindAction;
+    status.record = recordCommand;
     screen::setStatusHooks(status);
 }
 
@@ -210,9 +211,11 @@ void realtimeIdle() {
     const bool wasPlaying = midi::isPlaying();
     midi::playbackIdle();
     if (wasPlaying != midi::isPlaying()) afterTransportChange();
+    recordingIdleOnScreen();
     // Now follows the clock on screen; the view keeps it in sight one pass at a time, so
     // the rest of the idle work still runs while playing.
-    if (midi::isPlaying() && time::nowTick() != realtimeCommands.shownNow) {
+    if ((midi::isPlaying() || midi::isRecording()) &&
+        time::nowTick() != realtimeCommands.shownNow) {
         realtimeCommands.shownNow = time::nowTick();
         views::updatePositionWindow();
         views::followActiveView();

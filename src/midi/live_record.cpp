@@ -128,9 +128,8 @@ TRAM_REGISTER_RESET(250, resetLiveRecord);
 
 std::uint32_t takeCapacity(std::uint32_t trackEvents) {
     const std::uint32_t room = store::eventCapacity(store::Room::LargestBlock);
-    const std::uint32_t left = trackEvents < store::kMaxEventCount
-                                   ? store::kMaxEventCount - trackEvents
-                                   : 0;
+    const std::uint32_t left =
+        trackEvents < store::kMaxEventCount ? store::kMaxEventCount - trackEvents : 0;
     return std::min(room, left);
 }
 

@@ -75,7 +75,6 @@ void onSongPosition(std::uint16_t) {
     if (isTransportRunning() && isMidiClock()) playEngine.holdRequests = true;
 }
 
-
 // Prepares and starts the working state at Now; the interface forgets its pending items, so
 // a Continue never resumes what was queued for another place.
 void restartWorkingAtNow(bool isClockToHostOn) {

@@ -111,7 +111,7 @@ bool backUpPunchRegion() {
 void metronomeForRecording() {
     if (store::songSettings.metronomeRecording == 0) return;
     mpu::mpuMetronome(store::songSettings.metronomeAccents != 0 ? mpu::MetronomeMode::Accented
-                                                               : mpu::MetronomeMode::On);
+                                                                : mpu::MetronomeMode::On);
 }
 
 int countInMeasures() {
@@ -121,8 +121,8 @@ int countInMeasures() {
 
 // Counts in from Now = 0 with clock to host on; false when a key aborted it.
 bool countIn(Tick start, int measures) {
-    const std::string text = "\a\xC4\xC4\x10 " + std::to_string(measures) +
-                             " Measure Count-In. . . .";
+    const std::string text =
+        "\a\xC4\xC4\x10 " + std::to_string(measures) + " Measure Count-In. . . .";
     platform::showMessage(text);
     const Tick length = time::meterAtTick(start).ticksPerMeasure * static_cast<Tick>(measures);
     storeNow(0);
@@ -191,7 +191,8 @@ void beginTransport() {
 void trimToPunch(store::EventList& take) {
     const store::SongSettingsState& s = store::songSettings;
     store::deleteEventRange(take, store::findFirstAtOrAfter(take, s.punchOut), take.count);
-    if (s.punchIn != 0) store::deleteEventRange(take, 0, store::findFirstAtOrAfter(take, s.punchIn));
+    if (s.punchIn != 0)
+        store::deleteEventRange(take, 0, store::findFirstAtOrAfter(take, s.punchIn));
 }
 
 // Where the interface really started, under a clock master.

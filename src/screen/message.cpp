@@ -97,6 +97,11 @@ void clearMessageLine() {
 }
 
 int askYesNo(std::string_view message, int defaultAnswer) {
+    const int answer = askYesNoOrFail(message, defaultAnswer);
+    return answer == kAskFailed ? -1 : answer;
+}
+
+int askYesNoOrFail(std::string_view message, int defaultAnswer) {
     const std::string text = yesNoText(message);
     const int length = static_cast<int>(text.size());
     const int width = length < 27 ? 33 : length + 6;
@@ -104,7 +109,7 @@ int askYesNo(std::string_view message, int defaultAnswer) {
         createWindow(7, width, screenOutput.rows / 2 - 3, screenOutput.columns / 2 - width / 2 - 1);
     if (!w) {
         internalError("Out of window memory", kModule, 68);
-        return -1;
+        return kAskFailed;
     }
     const RoleColours colours = roleColours(ColourUse::DialogBoxes);
     setWindowColours(w, colours.normal, colours.background);
@@ -117,7 +122,7 @@ int askYesNo(std::string_view message, int defaultAnswer) {
         destroyWindow(w);
         redrawScreen();
         internalError("Out of window memory", kModule, 75);
-        return -1;
+        return kAskFailed;
     }
     clearWindow(w);
     w->flags |= kWindowNoCursor;

@@ -40,6 +40,9 @@ void clearMessageLine();  // the title line again
 
 // 1 Yes, 0 No, -1 Cancel; default names the button Return and Space choose.
 int askYesNo(std::string_view message, int defaultAnswer);
+// The same, but kAskFailed when its window could not be made (askYesNo gives -1 then).
+inline constexpr int kAskFailed = -2;
+int askYesNoOrFail(std::string_view message, int defaultAnswer);
 void showPleaseWait();
 void notImplemented();
 

@@ -82,16 +82,16 @@ class RecordingTest : public test::PlayTest {
     }
     static std::vector<Rec> trackEvents(int track) {
         std::vector<Rec> out;
-        const store::EventList& list = store::trackTable.tracks[static_cast<std::size_t>(track)].events;
+        const store::EventList& list =
+            store::trackTable.tracks[static_cast<std::size_t>(track)].events;
         for (std::uint32_t i = 0; i < list.count; ++i) {
             const store::Event& e = store::eventAddress(list)[i];
-            out.push_back({e.time, static_cast<std::uint8_t>(e.status), e.data1, e.data2,
-                           e.duration});
+            out.push_back(
+                {e.time, static_cast<std::uint8_t>(e.status), e.data1, e.data2, e.duration});
         }
         return out;
     }
 };
-
 
 TEST_F(RecordingTest, NotesLandAtTheTicksTheyWerePlayed) {
     time::setNow(240);
@@ -106,9 +106,9 @@ TEST_F(RecordingTest, NotesLandAtTheTicksTheyWerePlayed) {
     stopRecording(false);
     EXPECT_FALSE(isRecording());
     EXPECT_EQ(script.questions, 1);
-    EXPECT_EQ(trackEvents(0), (std::vector<Rec>{{340, 0x90, 60, 100, 50},
-                                               {690, 0xC0, 5, 0, 0},
-                                               {700, 0x90, 62, 90, 20}}));
+    EXPECT_EQ(trackEvents(0),
+              (std::vector<Rec>{
+                  {340, 0x90, 60, 100, 50}, {690, 0xC0, 5, 0, 0}, {700, 0x90, 62, 90, 20}}));
     EXPECT_FALSE(store::trackTable.tracks[0].flags & store::kTrackMuted);
     EXPECT_TRUE(store::isWorkChanged());
     EXPECT_TRUE(time::markers.moved) << "the chase runs at the next start";
@@ -173,10 +173,12 @@ TEST_F(RecordingTest, PunchKeepsOnlyTheRegionAndNoRestoresIt) {
     store::songSettings.punchEnabled = 1;
     store::songSettings.punchIn = 480;
     store::songSettings.punchOut = 960;
-    const std::vector<Rec> old{{100, 0x90, 1, 1, 10}, {500, 0x90, 2, 1, 10}, {959, 0x90, 3, 1, 1},
-                               {960, 0x90, 4, 1, 10}};
+    const std::vector<Rec> old{
+        {100, 0x90, 1, 1, 10}, {500, 0x90, 2, 1, 10}, {959, 0x90, 3, 1, 1}, {960, 0x90, 4, 1, 10}};
     for (int answer : {0, 1}) {
-        test::setTrack(0, {{100, 0x90, 1, 1, 10}, {500, 0x90, 2, 1, 10}, {959, 0x90, 3, 1, 1},
+        test::setTrack(0, {{100, 0x90, 1, 1, 10},
+                           {500, 0x90, 2, 1, 10},
+                           {959, 0x90, 3, 1, 1},
                            {960, 0x90, 4, 1, 10}});
         script.keepAnswers = {answer};
         time::setNow(0);
@@ -192,9 +194,9 @@ TEST_F(RecordingTest, PunchKeepsOnlyTheRegionAndNoRestoresIt) {
             EXPECT_EQ(trackEvents(0), old) << "No puts the region back";
         } else {
             EXPECT_EQ(trackEvents(0), (std::vector<Rec>{{100, 0x90, 1, 1, 10},
-                                                       {480, 0x90, 11, 1, 481},
-                                                       {959, 0x90, 12, 1, 2},
-                                                       {960, 0x90, 4, 1, 10}}));
+                                                        {480, 0x90, 11, 1, 481},
+                                                        {959, 0x90, 12, 1, 2},
+                                                        {960, 0x90, 4, 1, 10}}));
         }
     }
 }
@@ -264,7 +266,8 @@ TEST_F(RecordingTest, FullTakeBeepsTwiceAndStops) {
     store::Track& t = store::trackTable.tracks[0];
     store::Event* e = store::allocateEventList(t.events, 65000);
     ASSERT_NE(e, nullptr);
-    for (std::uint32_t i = 0; i < 65000; ++i) e[i] = {i / 10, 0xB0, 1, static_cast<std::uint8_t>(i & 0x7F), 0};
+    for (std::uint32_t i = 0; i < 65000; ++i)
+        e[i] = {i / 10, 0xB0, 1, static_cast<std::uint8_t>(i & 0x7F), 0};
     store::computeSongEnd();
     ASSERT_TRUE(startRecording());
     for (int i = 0; i < 600 && isRecording(); ++i) {
