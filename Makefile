@@ -14,7 +14,7 @@ RELEASE := build/release
 SANITIZE := build/sanitize
 FUZZ := build/fuzz
 
-.PHONY: all deps build run test test-release test-sanitize bench bench-timing bench-song fuzz format format-check clean
+.PHONY: all deps build run test test-release test-sanitize bench bench-timing bench-song bench-thru fuzz format format-check clean
 
 all: build
 
@@ -76,6 +76,9 @@ bench-timing: build
 
 bench-song: build
 	$(RELEASE)/bench_song $(TIMING_ARGS) $(BENCH_ARGS)
+
+bench-thru: build
+	$(RELEASE)/bench_thru $(TIMING_ARGS) $(BENCH_ARGS)
 
 fuzz: deps
 	cmake -S . -B $(FUZZ) -DCMAKE_BUILD_TYPE=Debug -DCMAKE_C_COMPILER=clang \

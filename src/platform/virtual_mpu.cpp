@@ -507,10 +507,17 @@ void startRecord(bool now) {
     core.standby = !now;
 }
 
-// The host waits for this data end, so it comes even when recording had already stopped.
+// The host waits for this data end, so it comes even when recording had already stopped, and
+// even behind a flood that filled the queue: it may take two bytes of the acknowledges' reserve.
 void stopRecord() {
-    pushUnit(
-        {static_cast<std::uint8_t>(core.recordCounter > 0xEF ? 0xEF : core.recordCounter), 0xFC});
+    const auto timing =
+        static_cast<std::uint8_t>(core.recordCounter > 0xEF ? 0xEF : core.recordCounter);
+    if (core.output.size() + 2 <= kOutputLimit - kAckReserve / 2) {
+        core.output.pushBack({timing, Tag::None, 0});
+        core.output.pushBack({0xFC, Tag::None, 0});
+    } else {
+        ++core.counters.droppedUnits;
+    }
     core.recordCounter = 0;
     core.recording = false;
     core.standby = false;
