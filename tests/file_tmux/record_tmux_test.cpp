@@ -49,10 +49,10 @@ class RecordInTmux : public TmuxTest<StateTest> {
                    static_cast<std::streamsize>(bytes.size()));
         fifo = dir.path() / "midi_in";
         ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
-        ASSERT_TRUE(tmux.start(dir.path(), builtProgram("trambelo").string(), {"take.WRK"},
-                               {"TRAM_MPU=virtual",
-                                "TRAM_MIDI_OUT=log:" + (dir.path() / "out.log").string(),
-                                "TRAM_MIDI_IN=raw:" + fifo.string(), "TERM=xterm"}));
+        ASSERT_TRUE(tmux.start(
+            dir.path(), builtProgram("trambelo").string(), {"take.WRK"},
+            {"TRAM_MPU=virtual", "TRAM_MIDI_OUT=log:" + (dir.path() / "out.log").string(),
+             "TRAM_MIDI_IN=raw:" + fifo.string(), "TERM=xterm"}));
         ASSERT_TRUE(tmux.waitFor("Num Name", 10000)) << tmux.screen();
         ASSERT_TRUE(tmux.waitFor(" take ")) << tmux.screen();
         // Opened after the program, which reads the pipe without waiting for a writer.
@@ -160,7 +160,8 @@ TEST_F(RecordInTmux, AfterTouchFloodStillStopsWithinASecond) {
     write({0x90, 60, 100});
     std::thread flood([this] {
         std::vector<std::uint8_t> chunk;
-        for (int i = 0; i < 4096; ++i) chunk.insert(chunk.end(), {0xD0, static_cast<std::uint8_t>(i & 0x7F)});
+        for (int i = 0; i < 4096; ++i)
+            chunk.insert(chunk.end(), {0xD0, static_cast<std::uint8_t>(i & 0x7F)});
         for (std::size_t sent = 0; sent < 10u * 1024 * 1024; sent += chunk.size()) write(chunk);
     });
     std::this_thread::sleep_for(std::chrono::milliseconds(300));
