@@ -27,6 +27,7 @@
 #include "views/mark_goto_commands.h"
 #include "views/meter_map_window.h"
 #include "views/region_memory_window.h"
+#include "views/step_record_window.h"
 #include "views/sysex_librarian_window.h"
 #include "views/tempo_map_window.h"
 #include "views/track_commands.h"
@@ -96,7 +97,7 @@ constexpr Command kCommands[] = {
     {kRealtimeMenu, "Record", 'R', 317, "F3", kDirect, kNeedsMpu | kNotPlaying | kOneTrackOrRecording, kNoCheck, 0, recordCommand},
     {kRealtimeMenu, "Rewind & record", 'e', 352, "Ctrl-F3", kDirect, kNeedsMpu | kNotPlaying | kOneTrackOrRecording, kNoCheck, 0, rewindAndRecordCommand},
     {kRealtimeMenu, "Punch-in values", 'u', 362, "Alt-F3", kMore, kIdle, CheckRule::PunchIn, 0, punchInCommand},
-    {kRealtimeMenu, "Step record", 't', 342, "Sh-F3", kMore, kNeedsMpu | kIdle | kOneTrack, kNoCheck, 0, notYetAvailable},
+    {kRealtimeMenu, "Step record", 't', 342, "Sh-F3", kMore, kNeedsMpu | kIdle | kOneTrack, kNoCheck, 0, views::stepRecordCommand},
     TRAM_SEPARATOR(kRealtimeMenu),
     {kRealtimeMenu, "Play", 'P', 318, "F4", kDirect, kNeedsMpu | kNotRecording, kNoCheck, 0, playCommand},
     {kRealtimeMenu, "Rewind & play", 'w', 353, "Ctrl-F4", kDirect, kNeedsMpu | kNotRecording, kNoCheck, 0, rewindAndPlayCommand},
