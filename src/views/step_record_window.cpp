@@ -52,18 +52,19 @@ constexpr int kTimeRow = 20;
 constexpr int kBarRow = 21;
 constexpr std::uint16_t kLargestPrompted = 32766;
 
-constexpr std::array<std::string_view, 12> kChoiceNames = {
-    "Whole",     "Half",  "Quarter",  "4: Triplet Quarter",    "Eighth",   "8: Triplet Eighth",
-    "Sixteenth", "6: Triplet Sixteenth", "Thirty-2nd", "3: Triplet Thirty-2nd", "Other...",
-    "Follow step-size"};
+constexpr std::array<std::string_view, 12> kChoiceNames = {"Whole",      "Half",
+                                                           "Quarter",    "4: Triplet Quarter",
+                                                           "Eighth",     "8: Triplet Eighth",
+                                                           "Sixteenth",  "6: Triplet Sixteenth",
+                                                           "Thirty-2nd", "3: Triplet Thirty-2nd",
+                                                           "Other...",   "Follow step-size"};
 constexpr std::array<int, 10> kDivisors = {1, 2, 4, 6, 8, 12, 16, 24, 32, 48};  // of a whole
 
 struct StepWindow {
     screen::Window* window = nullptr;
     screen::ScrollBar bar{};
-    std::array<screen::Button, 3> buttons{{{"Goto...", 0, 17, 2, 1},
-                                           {"Okay", 0, 17, 48, 2},
-                                           {"Cancel", 0, 17, 60, 1}}};
+    std::array<screen::Button, 3> buttons{
+        {{"Goto...", 0, 17, 2, 1}, {"Okay", 0, 17, 48, 2}, {"Cancel", 0, 17, 60, 1}}};
     int track = -1;
 };
 
@@ -94,7 +95,8 @@ void drawValues(StepWindow& w) {
 
 bool openWindow(StepWindow& w) {
     const screen::RoleColours colours = screen::roleColours(screen::ColourUse::DialogBoxes);
-    w.window = screen::createWindow(kRows, kColumns, 0, (screen::screenOutput.columns - kColumns) / 2);
+    w.window =
+        screen::createWindow(kRows, kColumns, 0, (screen::screenOutput.columns - kColumns) / 2);
     if (w.window == nullptr) return false;
     screen::setWindowColours(w.window, colours.normal, colours.background);
     screen::clearWindow(w.window);
@@ -132,8 +134,8 @@ std::uint16_t promptedValue(std::string_view label, std::uint16_t current) {
 void chooseSize(int choice) {
     StepRecordState& s = stepRecord;
     s.sizeChoice = choice;
-    s.stepSize = choice == kOtherChoice ? promptedValue("Step size:", s.stepSize)
-                                        : noteValueTicks(choice);
+    s.stepSize =
+        choice == kOtherChoice ? promptedValue("Step size:", s.stepSize) : noteValueTicks(choice);
     if (s.durationChoice == kFollowChoice) s.duration = followedDuration(s.stepSize);
 }
 
@@ -153,11 +155,16 @@ bool listKey(int key) {
     StepRecordState& s = stepRecord;
     const int count = s.isDurationFocused ? kFollowChoice + 1 : kOtherChoice + 1;
     int choice = s.isDurationFocused ? s.durationChoice : s.sizeChoice;
-    if (key == keys::Up) choice = (choice + count - 1) % count;
-    else if (key == keys::Down) choice = (choice + 1) % count;
-    else if (key == keys::Home) choice = 0;
-    else if (key == keys::End) choice = count - 1;
-    else return false;
+    if (key == keys::Up)
+        choice = (choice + count - 1) % count;
+    else if (key == keys::Down)
+        choice = (choice + 1) % count;
+    else if (key == keys::Home)
+        choice = 0;
+    else if (key == keys::End)
+        choice = count - 1;
+    else
+        return false;
     if (s.isDurationFocused)
         chooseDuration(choice);
     else
@@ -199,7 +206,8 @@ void afterAction(StepWindow& w, store::Tick before) {
     StepRecordState& s = stepRecord;
     midi::setTakeTime(s.stepTime, s.duration);
     if (s.stepTime != before) {
-        store::trackTable.songEnd = std::max<store::Tick>({store::trackTable.songEnd, s.stepTime, 1});
+        store::trackTable.songEnd =
+            std::max<store::Tick>({store::trackTable.songEnd, s.stepTime, 1});
         s.eventsAtStep = midi::takeWritten();
     }
     if (midi::takeFull() && !s.hasBeepedFull) {
@@ -254,26 +262,53 @@ void gotoPrompt() {
 Outcome stepKey(int key) {
     StepRecordState& s = stepRecord;
     switch (key) {
-        case keys::Tab: case keys::ShiftTab: case keys::Left: case keys::Right:
+        case keys::Tab:
+        case keys::ShiftTab:
+        case keys::Left:
+        case keys::Right:
             s.isDurationFocused = !s.isDurationFocused;
             break;
-        case keys::AltS: s.isDurationFocused = false; break;
-        case keys::AltD: s.isDurationFocused = true; break;
-        case ' ': case '+':
+        case keys::AltS:
+            s.isDurationFocused = false;
+            break;
+        case keys::AltD:
+            s.isDurationFocused = true;
+            break;
+        case ' ':
+        case '+':
             click(false);
             advance();
             break;
         case '-':
             if (s.stepTime >= s.stepSize) moveTo(s.stepTime - s.stepSize);
             break;
-        case 'A': case 'a': case keys::AltA: s.isAutoAdvance = !s.isAutoAdvance; break;
-        case 'G': case 'g': case keys::F5: gotoPrompt(); break;
-        case keys::CtrlHome: moveTo(0); break;
-        case keys::CtrlEnd: moveTo(store::trackTable.songEnd); break;
-        case keys::CtrlPgUp: moveTo(time::previousMeasurePosition(s.stepTime)); break;
-        case keys::CtrlPgDn: moveTo(time::nextMeasure(s.stepTime)); break;
-        case keys::Return: return Outcome::Keep;
-        case keys::Escape: case keys::Quit: return key == keys::Quit ? Outcome::Abandon : abandon();
+        case 'A':
+        case 'a':
+        case keys::AltA:
+            s.isAutoAdvance = !s.isAutoAdvance;
+            break;
+        case 'G':
+        case 'g':
+        case keys::F5:
+            gotoPrompt();
+            break;
+        case keys::CtrlHome:
+            moveTo(0);
+            break;
+        case keys::CtrlEnd:
+            moveTo(store::trackTable.songEnd);
+            break;
+        case keys::CtrlPgUp:
+            moveTo(time::previousMeasurePosition(s.stepTime));
+            break;
+        case keys::CtrlPgDn:
+            moveTo(time::nextMeasure(s.stepTime));
+            break;
+        case keys::Return:
+            return Outcome::Keep;
+        case keys::Escape:
+        case keys::Quit:
+            return key == keys::Quit ? Outcome::Abandon : abandon();
         default:
             if (!listKey(key)) screen::beep();
             break;
@@ -345,7 +380,8 @@ void finish(int track, bool keep) {
         return;
     }
     if (stepRecord.hasMovedBack) store::sortEventList(take);
-    if (!midi::mergeTakeInto(track, take)) reportError("Not enough memory", "Part or all of recorded material lost");
+    if (!midi::mergeTakeInto(track, take))
+        reportError("Not enough memory", "Part or all of recorded material lost");
 }
 
 }  // namespace
@@ -365,8 +401,10 @@ void stepRecordCommand() {
     StepRecordState& s = stepRecord;
     // Recomputed on every entry from the timebase.
     if (s.sizeChoice < kOtherChoice) s.stepSize = noteValueTicks(s.sizeChoice);
-    if (s.durationChoice == kFollowChoice) s.duration = followedDuration(s.stepSize);
-    else if (s.durationChoice < kOtherChoice) s.duration = noteValueTicks(s.durationChoice);
+    if (s.durationChoice == kFollowChoice)
+        s.duration = followedDuration(s.stepSize);
+    else if (s.durationChoice < kOtherChoice)
+        s.duration = noteValueTicks(s.durationChoice);
     s.stepTime = time::nowTick();
     s.hasMovedBack = false;
     s.eventsAtStep = 0;

@@ -101,8 +101,8 @@ TEST_F(StepRecord, QuarterStepsFollowTheStepSize) {
 TEST_F(StepRecord, ChordTakesOneStepAfterTheLastKeyIsUp) {
     steps = {on(60), on(64), on(67), off(60), off(64), off(67), on(72), off(72), keys::Return};
     stepRecordCommand();
-    EXPECT_EQ(track0(), (std::vector<Stored>{{0, 60, 119}, {0, 64, 119}, {0, 67, 119},
-                                             {120, 72, 119}}));
+    EXPECT_EQ(track0(),
+              (std::vector<Stored>{{0, 60, 119}, {0, 64, 119}, {0, 67, 119}, {120, 72, 119}}));
 }
 
 TEST_F(StepRecord, GoingBackGivesASortedTake) {
