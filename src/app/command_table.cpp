@@ -64,6 +64,9 @@ void showTrackView() {
 void showEventView() {
     views::switchView(views::kEventView);
 }
+void showMeasureView() {
+    views::switchView(views::kMeasureView);
+}
 
 constexpr CheckRule kNoCheck = CheckRule::None;
 constexpr bool kMore = true;
@@ -165,7 +168,7 @@ constexpr Command kCommands[] = {
     // View
     {kViewMenu, "Tracks", 'T', 320, "F6", kDirect, kAlways, CheckRule::CurrentView, 0, showTrackView},
     {kViewMenu, "Events", 'E', 355, "Ctrl-F6", kDirect, kAlways, CheckRule::CurrentView, 1, showEventView},
-    {kViewMenu, "Measures", 'M', 345, "Sh-F6", kDirect, kAlways, CheckRule::CurrentView, 2, notYetAvailable},
+    {kViewMenu, "Measures", 'M', 345, "Sh-F6", kDirect, kAlways, CheckRule::CurrentView, 2, showMeasureView},
     {kViewMenu, "Notes", 'N', 365, "Alt-F6", kDirect, kAlways, CheckRule::CurrentView, 3, notYetAvailable},
     TRAM_SEPARATOR(kViewMenu),
     {kViewMenu, "Comments", 'C', kNoKey, "", kMore, kAlways, kNoCheck, 0, views::commentsNotepad},

@@ -50,6 +50,7 @@
 #include "time/tempo_map.h"
 #include "time/time_format.h"
 #include "views/event_view.h"
+#include "views/measure_view.h"
 #include "views/position_window.h"
 #include "views/track_view.h"
 #include "views/view_framework.h"
@@ -296,6 +297,7 @@ std::optional<int> drawTheMarkers() {
 std::optional<int> openTheTrackView() {
     if (views::viewFramework.views[views::kTrackView] == nullptr) views::resetTrackView();
     if (views::viewFramework.views[views::kEventView] == nullptr) views::resetEventView();
+    if (views::viewFramework.views[views::kMeasureView] == nullptr) views::resetMeasureView();
     views::setViewHooks({isPlaying, isRecording, viewSwitched, switchBoxCommand});
     views::setSpaceNotPlay(startup.isSpaceNotPlay);
     if (!views::openActiveView()) fatalError("Not enough memory");

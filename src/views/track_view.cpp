@@ -13,6 +13,7 @@
 #include "screen/step_keys.h"
 #include "store/track_table.h"
 #include "views/track_column_editors.h"
+#include "views/track_rows.h"
 
 namespace tram::views {
 
@@ -88,94 +89,14 @@ void drawAllRows() {
     for (int t = topTrack(); t < std::min(topTrack() + kRows, store::kTrackCount); ++t) drawRow(t);
 }
 
-void setThumb() {
-    if (trackView.bar.window != nullptr) screen::setScrollValue(trackView.bar, topTrack());
-}
+const TrackRows kRowClient{drawRow, &trackView.cursorRow, &trackView.bar};
 
 void fullRedraw() {
-    drawAllRows();
-    setThumb();
-    screen::redrawScreen();
+    redrawTrackRows(kRowClient);
 }
 
-// Puts the cursor on a track and window row together, keeping the invariant
-// currentTrack = topTrack + cursorRow.
 void place(int track, int top) {
-    topTrack() = std::clamp(top, 0, kLastTop);
-    store::setCurrentTrack(track);
-    trackView.cursorRow = store::currentTrack() - topTrack();
-}
-
-// ---- Movement keys -------------------------------------------------------------------------
-
-void lineUp() {
-    if (topTrack() == 0) return;
-    const int old = store::currentTrack();
-    place(old - 1, topTrack() - 1);
-    screen::scrollWindow(window(), -1);
-    drawRow(topTrack());
-    drawRow(store::currentTrack());
-    drawRow(old);  // its markers and cursor moved down with it
-    setThumb();
-    screen::redrawScreen();
-}
-
-void lineDown() {
-    if (topTrack() + kRows >= store::kTrackCount) return;
-    const int old = store::currentTrack();
-    place(old + 1, topTrack() + 1);
-    screen::scrollWindow(window(), 1);
-    drawRow(topTrack() + kRows - 1);
-    drawRow(store::currentTrack());
-    drawRow(old);
-    setThumb();
-    screen::redrawScreen();
-}
-
-void home() {
-    if (store::currentTrack() == 0) return;
-    place(0, 0);
-    fullRedraw();
-}
-
-void end() {
-    if (store::currentTrack() == store::kTrackCount - 1) return;
-    place(store::kTrackCount - 1, kLastTop);
-    fullRedraw();
-}
-
-void pageUp() {
-    if (topTrack() < kRows) return home();
-    place(store::currentTrack() - kRows, topTrack() - kRows);
-    fullRedraw();
-}
-
-void pageDown() {
-    if (topTrack() + 2 * kRows >= store::kTrackCount) return end();
-    place(store::currentTrack() + kRows, topTrack() + kRows);
-    fullRedraw();
-}
-
-void up() {
-    const int old = store::currentTrack();
-    if (old == 0) return;
-    if (trackView.cursorRow == 0) return lineUp();
-    place(old - 1, topTrack());
-    drawRow(old);
-    drawRow(old - 1);
-    setThumb();
-    screen::redrawScreen();
-}
-
-void down() {
-    const int old = store::currentTrack();
-    if (old == store::kTrackCount - 1) return;
-    if (trackView.cursorRow == kRows - 1) return lineDown();
-    place(old + 1, topTrack());
-    drawRow(old);
-    drawRow(old + 1);
-    setThumb();
-    screen::redrawScreen();
+    placeTrackRows(kRowClient, track, top);
 }
 
 void moveColumn(int delta) {
@@ -192,17 +113,20 @@ struct MoveKey {
     void (*move)();
 };
 constexpr MoveKey kMoveKeys[] = {
-    {keys::Up, up},
-    {keys::Down, down},
-    {keys::AltZ, lineUp},
-    {keys::CtrlZ, lineDown},
-    {keys::PgUp, pageUp},
-    {keys::PgDn, pageDown},
-    {keys::Home, home},
-    {keys::End, end},
     {keys::Left, [] { moveColumn(-1); }},
     {keys::Right, [] { moveColumn(1); }},
 };
+
+bool runMoveKey(int key) {
+    if (runTrackRowKey(kRowClient, key)) return true;
+    for (const MoveKey& m : kMoveKeys) {
+        if (m.key == key) {
+            m.move();
+            return true;
+        }
+    }
+    return false;
+}
 
 bool isEditKey(int key) {
     return key == keys::Return || screen::isStepKey(key);
@@ -239,29 +163,7 @@ void rightPress() {
         waitForButtonRelease(1);
         return;
     }
-    const int first = topTrack() + row;
-    store::toggleSelected(first);
-    const bool isOn = store::isSelected(trackTable.tracks[static_cast<std::size_t>(first)]);
-    drawRow(first);
-    screen::refreshWindow(window());
-    while (screen::mouseButtonDown(1) != 0 && !screen::isQuitRequested()) {
-        const int r = screen::mouseRowIn(window(), 1);
-        if (r >= 0) {
-            const int t = topTrack() + r;
-            if (store::isSelected(trackTable.tracks[static_cast<std::size_t>(t)]) != isOn) {
-                store::setSelected(t, isOn);
-                drawRow(t);
-                screen::refreshWindow(window());
-            }
-        }
-        screen::waitOneTick();
-    }
-    if (screen::doubleClick(1) != 0) {
-        waitForButtonRelease(1);
-        store::selectNone();
-        store::setSelected(first, true);
-        fullRedraw();
-    }
+    paintSelectTracks(kRowClient, row);
 }
 
 // True when the view took the mouse event.
@@ -270,13 +172,11 @@ bool handleMouse() {
     if (kind == screen::kEventLeftPress) {
         const int result = screen::scrollBarClick(trackView.bar);
         if (result == screen::kScrollDragged) {
-            place(static_cast<int>(trackView.bar.value), static_cast<int>(trackView.bar.value));
-            fullRedraw();
+            trackRowsThumbDragged(kRowClient);
             return true;
         }
         if (const int key = scrollResultKey(result, true); key != 0) {
-            for (const MoveKey& m : kMoveKeys)
-                if (m.key == key) m.move();
+            runTrackRowKey(kRowClient, key);
             return true;
         }
     }
@@ -292,26 +192,8 @@ bool handleKey(int key) {
         editTrackColumn(key);
         return true;
     }
-    switch (handleSelectionKey(key)) {
-        case SelectionKeyResult::AllChanged:
-            operations.refresh();
-            return true;
-        case SelectionKeyResult::RowChanged:
-            drawRow(store::currentTrack());
-            screen::refreshWindow(window());
-            return true;
-        case SelectionKeyResult::Done:
-            return true;
-        case SelectionKeyResult::NotHandled:
-            break;
-    }
-    for (const MoveKey& m : kMoveKeys) {
-        if (m.key == key) {
-            m.move();
-            return true;
-        }
-    }
-    return false;
+    if (runTrackSelectionKey(kRowClient, key, [] { operations.refresh(); })) return true;
+    return runMoveKey(key);
 }
 
 // ---- The five operations -------------------------------------------------------------------
@@ -342,7 +224,7 @@ int TrackViewOperations::run() {
 
 void TrackViewOperations::redraw() {
     drawAllRows();
-    setThumb();
+    if (trackView.bar.window != nullptr) screen::setScrollValue(trackView.bar, topTrack());
 }
 
 void TrackViewOperations::refresh() {

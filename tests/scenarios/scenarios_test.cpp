@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <filesystem>
 
+#include "platform/key_codes.h"
 #include "support/scenario.h"
 #include "support/test_state.h"
 
@@ -65,6 +66,19 @@ TEST(KeyNotation, ReadsMouseIdleAndSnapTokens) {
     EXPECT_FALSE(parseKeyNotation("<nosuchkey>").has_value());
     EXPECT_FALSE(parseKeyNotation("<click 3>").has_value());
     EXPECT_FALSE(parseKeyNotation("<f5").has_value());
+}
+
+TEST(KeyNotation, RightButtonAndModifierPressesRoundTrip) {
+    const std::string text = "<rpress 4,10><rrelease 4,11><apress 5,6><cpress 7,8>";
+    auto items = parseKeyNotation(text);
+    ASSERT_TRUE(items.has_value());
+    ASSERT_EQ(items->size(), 4u);
+    EXPECT_EQ((*items)[0].button, 1);
+    EXPECT_EQ((*items)[1].kind, ScriptItem::Kind::Release);
+    EXPECT_EQ((*items)[1].button, 1);
+    EXPECT_EQ((*items)[2].modifiers, platform::kModAlt);
+    EXPECT_EQ((*items)[3].modifiers, platform::kModCtrl);
+    EXPECT_EQ(formatKeyNotation(*items), text);
 }
 
 }  // namespace

@@ -71,14 +71,37 @@ std::optional<int> codeForName(std::string_view name) {
     return std::nullopt;
 }
 
+// The mouse words: what each stands for.
+struct MouseWord {
+    ScriptItem::Kind kind;
+    int button = 0;
+    std::uint8_t modifiers = 0;
+};
+const std::map<std::string, MouseWord, std::less<>>& mouseWords() {
+    using K = ScriptItem::Kind;
+    static const std::map<std::string, MouseWord, std::less<>> words = {
+        {"click", {K::Click}},
+        {"press", {K::Press}},
+        {"release", {K::Release}},
+        {"move", {K::Move}},
+        {"dclick", {K::DoubleClick}},
+        {"rpress", {K::Press, 1}},
+        {"rrelease", {K::Release, 1}},
+        {"apress", {K::Press, 0, platform::kModAlt}},
+        {"cpress", {K::Press, 0, platform::kModCtrl}}};
+    return words;
+}
+
+// The word standing for a mouse item.
+std::string mouseWordOf(const ScriptItem& i) {
+    for (const auto& [word, m] : mouseWords())
+        if (m.kind == i.kind && m.button == i.button && m.modifiers == i.modifiers) return word;
+    return "?";
+}
+
 // "<click 3,40>" and the like: the word and the numbers after it.
 std::optional<ScriptItem> parseToken(std::string_view token) {
-    static const std::map<std::string, ScriptItem::Kind, std::less<>> kMouseWords = {
-        {"click", ScriptItem::Kind::Click},
-        {"press", ScriptItem::Kind::Press},
-        {"release", ScriptItem::Kind::Release},
-        {"move", ScriptItem::Kind::Move},
-        {"dclick", ScriptItem::Kind::DoubleClick}};
+    const auto& kMouseWords = mouseWords();
     if (token == "snap") return ScriptItem{ScriptItem::Kind::Snap};
     if (auto code = codeForName(token)) return ScriptItem{ScriptItem::Kind::Key, *code};
     const auto space = token.find(' ');
@@ -95,7 +118,7 @@ std::optional<ScriptItem> parseToken(std::string_view token) {
     int row = 0, column = 0;
     char comma = 0;
     if (!(numbers >> row >> comma >> column) || comma != ',') return std::nullopt;
-    return ScriptItem{it->second, 0, row, column};
+    return ScriptItem{it->second.kind, 0, row, column, it->second.button, it->second.modifiers};
 }
 
 std::map<std::string, ScenarioDriver>& drivers() {
@@ -247,19 +270,11 @@ std::string formatKeyNotation(const std::vector<ScriptItem>& items) {
                 out += keyName(i.code);
                 break;
             case ScriptItem::Kind::Click:
-                out += at("click", i);
-                break;
             case ScriptItem::Kind::Press:
-                out += at("press", i);
-                break;
             case ScriptItem::Kind::Release:
-                out += at("release", i);
-                break;
             case ScriptItem::Kind::Move:
-                out += at("move", i);
-                break;
             case ScriptItem::Kind::DoubleClick:
-                out += at("dclick", i);
+                out += at(mouseWordOf(i).c_str(), i);
                 break;
             case ScriptItem::Kind::Idle:
                 out += "<idle " + std::to_string(i.code) + ">";
@@ -284,10 +299,10 @@ int scriptItems(const std::vector<ScriptItem>& items) {
                 platform::scriptClick(i.row, i.column);
                 break;
             case ScriptItem::Kind::Press:
-                platform::scriptMousePress(i.row, i.column);
+                platform::scriptMousePress(i.row, i.column, i.button, i.modifiers);
                 break;
             case ScriptItem::Kind::Release:
-                platform::scriptMouseRelease(i.row, i.column);
+                platform::scriptMouseRelease(i.row, i.column, i.button);
                 break;
             case ScriptItem::Kind::Move:
                 platform::scriptMouseMove(i.row, i.column);

@@ -17,9 +17,12 @@
 // Key notation: characters stand for themselves (newlines are ignored); names in
 // angle brackets are keys: <ret> <esc> <tab> <btab> <bs> <up> <f5> <s-f1> <c-t>
 // <a-f> <lt> (a literal "<") ...; mouse and time: <click R,C> <press R,C>
-// <release R,C> <move R,C> <dclick R,C> at screen row R, column C, <idle N>
+// <release R,C> <move R,C> <dclick R,C> at screen row R, column C (the right
+// button: <rpress R,C> <rrelease R,C>; a left press with Alt or Ctrl held:
+// <apress R,C> <cpress R,C>), <idle N>
 // ticks, and <snap> where the screen is to be looked at.
 #pragma once
+#include <cstdint>
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -34,6 +37,8 @@ struct ScriptItem {
     int code = 0;  // key code; ticks for Idle
     int row = 0;
     int column = 0;
+    int button = 0;              // mouse: 0 left, 1 right
+    std::uint8_t modifiers = 0;  // mouse press: key_codes kModAlt, kModCtrl
     friend bool operator==(const ScriptItem&, const ScriptItem&) = default;
 };
 
