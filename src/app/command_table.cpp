@@ -2,6 +2,7 @@
 
 #include <cstdio>
 
+#include "app/edit_commands.h"
 #include "app/file_commands.h"
 #include "app/midi_file_commands.h"
 #include "app/options.h"
@@ -10,8 +11,10 @@
 #include "app/record_commands.h"
 #include "app/record_dialogs.h"
 #include "app/saving_changes.h"
+#include "app/search_commands.h"
 #include "app/switch_box_dialog.h"
 #include "app/time_settings_dialogs.h"
+#include "app/transform_dialogs.h"
 #include "app/undo_command.h"
 #include "midi/playback.h"
 #include "platform/state_reset.h"
@@ -131,24 +134,24 @@ constexpr Command kCommands[] = {
     {kGotoMenu, "Previous measure", 'P', 388, "Ctrl-PgUp", kDirect, kIdle, kNoCheck, 0, views::previousMeasureCommand},
     {kGotoMenu, "Next measure", 'N', 374, "Ctrl-PgDn", kDirect, kIdle, kNoCheck, 0, views::nextMeasureCommand},
     TRAM_SEPARATOR(kGotoMenu),
-    {kGotoMenu, "Search", 'S', kNoKey, "", kMore, kIdle, kNoCheck, 0, notYetAvailable},
-    {kGotoMenu, "Search Again", 'A', 364, "Alt-F5", kMore, kIdle, kNoCheck, 0, notYetAvailable},
+    {kGotoMenu, "Search", 'S', kNoKey, "", kMore, kIdle, kNoCheck, 0, searchCommand},
+    {kGotoMenu, "Search Again", 'A', 364, "Alt-F5", kMore, kIdle, kNoCheck, 0, searchAgainCommand},
     // Edit
     {kEditMenu, "Undo", 'U', 360, "Alt-F1", kDirect, kIdle | kUndoAvailable, kNoCheck, 0, undoCommand},
     TRAM_SEPARATOR(kEditMenu),
-    {kEditMenu, "Copy", 'y', 316, "F2", kMore, kIdle, kNoCheck, 0, notYetAvailable},
-    {kEditMenu, "Cut", 'C', 351, "Ctrl-F2", kMore, kIdle, kNoCheck, 0, notYetAvailable},
-    {kEditMenu, "Paste", 'P', 341, "Sh-F2", kMore, kIdle, kNoCheck, 0, notYetAvailable},
-    {kEditMenu, "Paste to One track", 'O', 361, "Alt-F2", kMore, kIdle | kOneTrack, kNoCheck, 0, notYetAvailable},
+    {kEditMenu, "Copy", 'y', 316, "F2", kMore, kIdle, kNoCheck, 0, copyCommand},
+    {kEditMenu, "Cut", 'C', 351, "Ctrl-F2", kMore, kIdle, kNoCheck, 0, cutCommand},
+    {kEditMenu, "Paste", 'P', 341, "Sh-F2", kMore, kIdle, kNoCheck, 0, pasteCommand},
+    {kEditMenu, "Paste to One track", 'O', 361, "Alt-F2", kMore, kIdle | kOneTrack, kNoCheck, 0, pasteToOneTrackCommand},
     TRAM_SEPARATOR(kEditMenu),
-    {kEditMenu, "Quantize", 'Q', kNoKey, "", kMore, kIdle, kNoCheck, 0, notYetAvailable},
-    {kEditMenu, "Interpolate", 'I', kNoKey, "", kMore, kIdle, kNoCheck, 0, notYetAvailable},
-    {kEditMenu, "Length", 'L', kNoKey, "", kMore, kIdle, kNoCheck, 0, notYetAvailable},
-    {kEditMenu, "Slide", 'S', kNoKey, "", kMore, kIdle, kNoCheck, 0, notYetAvailable},
-    {kEditMenu, "Retrograde", 'R', kNoKey, "", kMore, kIdle, kNoCheck, 0, notYetAvailable},
-    {kEditMenu, "Pitch transpose", 't', kNoKey, "", kMore, kIdle, kNoCheck, 0, notYetAvailable},
-    {kEditMenu, "Velocity scale", 'V', kNoKey, "", kMore, kIdle, kNoCheck, 0, notYetAvailable},
-    {kEditMenu, "Controller fill", 'n', kNoKey, "", kMore, kIdle, kNoCheck, 0, notYetAvailable},
+    {kEditMenu, "Quantize", 'Q', kNoKey, "", kMore, kIdle, kNoCheck, 0, quantizeCommand},
+    {kEditMenu, "Interpolate", 'I', kNoKey, "", kMore, kIdle, kNoCheck, 0, interpolateCommand},
+    {kEditMenu, "Length", 'L', kNoKey, "", kMore, kIdle, kNoCheck, 0, lengthCommand},
+    {kEditMenu, "Slide", 'S', kNoKey, "", kMore, kIdle, kNoCheck, 0, slideCommand},
+    {kEditMenu, "Retrograde", 'R', kNoKey, "", kMore, kIdle, kNoCheck, 0, retrogradeCommand},
+    {kEditMenu, "Pitch transpose", 't', kNoKey, "", kMore, kIdle, kNoCheck, 0, pitchTransposeCommand},
+    {kEditMenu, "Velocity scale", 'V', kNoKey, "", kMore, kIdle, kNoCheck, 0, velocityScaleCommand},
+    {kEditMenu, "Controller fill", 'n', kNoKey, "", kMore, kIdle, kNoCheck, 0, controllerFillCommand},
     // Track
     {kTrackMenu, "Name", 'N', kNoKey, "", kMore, kAlways, kNoCheck, 0, views::trackNameCommand},
     {kTrackMenu, "Name2", '2', kNoKey, "", kMore, kAlways, kNoCheck, 0, views::trackName2Command},

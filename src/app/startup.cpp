@@ -101,7 +101,7 @@ constexpr StartupStep kSteps[] = {
     {"create the menu bar from the command table", createTheMenuBar},
     // Only when startup.isMpuPresent.
     {"send the default clock-to-host rate", sendTheClockRate},
-    {"reset the event filter", nullptr},
+    {"reset the event filter", resetTheEventFilters},
     {"open the help system", nullptr},
     {"create the track table", createTheTrackTable},
     {"create the meter and tempo maps", createTheMaps},

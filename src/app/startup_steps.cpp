@@ -18,6 +18,8 @@
 #include "app/title_screen.h"
 #include "config/settings_file.h"
 #include "edit/clipboard.h"
+#include "edit/event_filter.h"
+#include "edit/search.h"
 #include "mpu/mpu_commands.h"
 #include "mpu/mpu_port.h"
 #include "mpu/mpu_service.h"
@@ -259,6 +261,13 @@ std::optional<int> createTheMaps() {
     time::resetTempoMap();
     // The interface hears the new song's tempo, meter and the rest of what a reset forgets.
     if (startup.isMpuPresent) mpu::mpuResync();
+    return std::nullopt;
+}
+
+// The editing filter and Search's own filter, which Search Again uses as they stand.
+std::optional<int> resetTheEventFilters() {
+    edit::resetEventFilter();
+    edit::resetSearchFilters();
     return std::nullopt;
 }
 

@@ -25,6 +25,7 @@ std::optional<int> createTheMenuBar();
 std::optional<int> sendTheClockRate();
 std::optional<int> createTheTrackTable();
 std::optional<int> createTheMaps();
+std::optional<int> resetTheEventFilters();
 std::optional<int> clearClipboardAndUndo();
 std::optional<int> initialiseTheStatusWindow();
 std::optional<int> createTheComments();

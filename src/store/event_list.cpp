@@ -298,6 +298,14 @@ void sortEventList(EventList& list) {
                 std::swap(e[j], e[j + gap]);
 }
 
+void stableSortEventList(EventList& list) {
+    if (list.count < 2) return;
+    Event* e = eventAddress(list);
+    Event* last = e + list.count;
+    if (std::is_sorted(e, last, timeBefore)) return;
+    std::stable_sort(e, last, timeBefore);
+}
+
 EventRange listRange(const EventList& list, Tick t1, Tick t2) {
     EventRange range;
     range.first = findFirstAtOrAfter(list, t1);

@@ -91,6 +91,9 @@ void shiftLater(EventList& list, Tick from, Tick delta);
 void shiftEarlier(EventList& list, Tick from, Tick delta);
 // By time only; not stable among equal times.
 void sortEventList(EventList& list);
+// By time, keeping the order of equal times (their playing order); a sorted
+// list is left as it is.
+void stableSortEventList(EventList& list);
 
 // The events with t1 ≤ time ≤ t2: indices first..end-1 and the list's first
 // event (null when empty). hasEvents is false for an empty range or t1 > t2.

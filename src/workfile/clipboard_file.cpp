@@ -56,13 +56,6 @@ void readClipboardChunks(FieldReader& in) {
     }
 }
 
-bool isInTimeOrder(const store::EventList& list) {
-    const store::Event* e = store::eventAddress(list);
-    for (std::uint32_t i = 1; i < list.count; ++i)
-        if (e[i].time < e[i - 1].time) return false;
-    return true;
-}
-
 // The chunks of a work file this program wrote, as (offset, size) spans.
 struct ChunkSpan {
     std::uint8_t id = 0;
@@ -128,8 +121,7 @@ LoadOutcome readClipboard(ByteSource& source) {
         outcome.detail = abort.detail;
         return outcome;
     }
-    for (store::EventList& list : edit::clipboard.tracks)
-        if (!isInTimeOrder(list)) store::sortEventList(list);
+    for (store::EventList& list : edit::clipboard.tracks) store::stableSortEventList(list);
     return outcome;
 }
 

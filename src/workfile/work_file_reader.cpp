@@ -246,19 +246,11 @@ void readChunks(FieldReader& in, LoadOutcome& outcome) {
     }
 }
 
-void sortIfOutOfOrder(store::EventList& list) {
-    store::Event* first = store::eventAddress(list);
-    if (first == nullptr) return;
-    store::Event* last = first + list.count;
-    auto byTime = [](const store::Event& a, const store::Event& b) { return a.time < b.time; };
-    // Stable, so events of equal time keep the order they were played in.
-    if (!std::is_sorted(first, last, byTime)) std::stable_sort(first, last, byTime);
-}
-
 }  // namespace
 
 void finishLoadedSong() {
-    for (store::Track& t : store::trackTable.tracks) sortIfOutOfOrder(t.events);
+    // Stable, so events of equal time keep the order they were played in.
+    for (store::Track& t : store::trackTable.tracks) store::stableSortEventList(t.events);
     store::countSelected();
     store::computeSongEnd();
     time::recomputeMeterMap(0);

@@ -74,7 +74,6 @@ TEST_F(Startup, OnlyTheSubsystemsNotBuiltYetAreNotJoined) {
     const std::vector<std::string_view> missing = stepsNotJoined();
     const std::vector<std::string_view> expected = {
         "run the configuration setup",
-        "reset the event filter",
         "open the help system",
     };
     EXPECT_EQ(missing, expected);
