@@ -24,7 +24,8 @@ Selection over(store::Tick from, store::Tick thru, const EventFilter* filter = n
     return {tracksOf({0}), from, thru, filter};
 }
 
-Ev note(store::Tick t, std::uint16_t duration = 10, std::uint8_t key = 60, std::uint8_t velocity = 64) {
+Ev note(store::Tick t, std::uint16_t duration = 10, std::uint8_t key = 60,
+        std::uint8_t velocity = 64) {
     return {t, 0x90, key, velocity, duration};
 }
 
@@ -41,7 +42,10 @@ TEST_F(Transforms, QuantizeStartsAndDurations) {
 // Without a filter only notes move; the re-sort is stable, so the note moved to
 // 120 stays before the controller it was before; 65,535 is nearer 65,520 than 65,640.
 TEST_F(Transforms, QuantizeChoosesNotesKeepsOrderAndSaturates) {
-    put(trackEvents(0), {{100, 0xB0, 1, 0, 0}, {110, 0xB0, 2, 0, 0}, note(115, 65535), {120, 0xB0, 3, 0, 0},
+    put(trackEvents(0), {{100, 0xB0, 1, 0, 0},
+                         {110, 0xB0, 2, 0, 0},
+                         note(115, 65535),
+                         {120, 0xB0, 3, 0, 0},
                          note(0xFFFFFE)});
     quantizeEvents(over(0, 0xFFFFFF), 120, true, true);
     EXPECT_EQ(events(trackEvents(0)), (std::vector<Ev>{{100, 0xB0, 1, 0, 0},
@@ -151,7 +155,8 @@ TEST_F(Transforms, VelocityScaleOverAWideRangeStaysInRange) {
 }
 
 TEST_F(Transforms, ControllerFillRampReplacesTheOldEvents) {
-    put(trackEvents(0), {{0, 0xB3, 7, 99, 0}, {5, 0xB0, 10, 1, 0}, {64, 0xB5, 7, 1, 0}, {200, 0xB0, 7, 5, 0}});
+    put(trackEvents(0),
+        {{0, 0xB3, 7, 99, 0}, {5, 0xB0, 10, 1, 0}, {64, 0xB5, 7, 1, 0}, {200, 0xB0, 7, 5, 0}});
     FillResult r = controllerFill(over(0, 127), {7, 2, 0, 127});
     EXPECT_FALSE(r.isRampIncomplete);
     const std::vector<Ev> got = events(trackEvents(0));
@@ -160,7 +165,8 @@ TEST_F(Transforms, ControllerFillRampReplacesTheOldEvents) {
     for (std::uint32_t i = 0; i < got.size(); ++i)
         if (got[i].data1 == 7 && got[i].time <= 127) ramp.push_back(got[i]);
     ASSERT_EQ(ramp.size(), 128u);
-    for (std::uint32_t v = 0; v < 128; ++v) EXPECT_EQ(ramp[v], (Ev{v, 0xB2, 7, static_cast<std::uint8_t>(v), 1}));
+    for (std::uint32_t v = 0; v < 128; ++v)
+        EXPECT_EQ(ramp[v], (Ev{v, 0xB2, 7, static_cast<std::uint8_t>(v), 1}));
     // The other controller stays, and the fill's event of its time goes behind it.
     EXPECT_EQ(got[5], (Ev{5, 0xB0, 10, 1, 0}));
     EXPECT_EQ(got[6], (Ev{5, 0xB2, 7, 5, 1}));
