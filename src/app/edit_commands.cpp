@@ -60,7 +60,7 @@ bool hasRoomFor(std::uint64_t events) {
 bool preparePasteUndo(const edit::PastePlan& plan, std::string_view label) {
     const UndoPreparation prepared = prepareUndo(plan.targets | plan.shifted, label);
     if (prepared == UndoPreparation::Abandon) return false;
-    if (prepared == UndoPreparation::WithoutUndo || hasRoomFor(plan.pastedEvents)) return true;
+    if (prepared == UndoPreparation::WithoutUndo || hasRoomFor(plan.roomNeeded)) return true;
     // The copies take the room the paste needs; without them it fits (checked before).
     const bool goesOn =
         screen::askYesNo("Operation is too big to Undo later--do it anyway?", 1) == 1;
@@ -99,7 +99,7 @@ void paste(bool isOneTrack) {
     o.holeTracks = store::selectedAndCurrentTracks();
     const edit::PastePlan plan = edit::planPaste(o);
     if (plan.isTooManyEvents || plan.isPastLastTime) return reportPasteLimits(plan);
-    if (!hasRoomFor(plan.pastedEvents)) {
+    if (!hasRoomFor(plan.roomNeeded)) {
         reportError("Not enough memory", "Sorry, still not enough memory to paste!");
         return;
     }

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <vector>
 
 #include "edit/clipboard.h"
 #include "store/track_table.h"
@@ -97,6 +98,50 @@ std::size_t targetOf(std::size_t entry, const PasteOptions& o) {
     return o.oneTrack >= 0 ? static_cast<std::size_t>(o.oneTrack) : entry;
 }
 
+bool timeBefore(const Event& a, const Event& b) {
+    return a.time < b.time;
+}
+
+// Merges every repetition of `entry` into `target` in one pass, with one new
+// list of the final size. Among equal times the order is that of merging the
+// repetitions one after the other, each going before what is there: later
+// repetitions first, then earlier ones, then the target's own events.
+bool mergeRepetitions(EventList& target, const EventList& entry, Tick start, std::uint32_t n,
+                      Tick length) {
+    std::vector<Event> pasted;
+    pasted.reserve(std::size_t{n} * entry.count);
+    const Event* e = store::eventAddress(entry);
+    for (std::uint32_t j = n; j-- > 0;) {
+        const auto offset = static_cast<Tick>(start + std::uint64_t{j} * length);
+        for (std::uint32_t i = 0; i < entry.count; ++i) {
+            Event x = e[i];
+            x.time = (x.time + offset) & store::kMaxEventTime;
+            pasted.push_back(x);
+        }
+    }
+    std::stable_sort(pasted.begin(), pasted.end(), timeBefore);
+    EventList out;
+    Event* o =
+        store::allocateEventList(out, target.count + static_cast<std::uint32_t>(pasted.size()));
+    if (o == nullptr) return false;
+    const Event* a = store::eventAddress(target);
+    std::merge(pasted.begin(), pasted.end(), a, a + target.count, o, timeBefore);
+    store::releaseEventList(target);
+    target = out;
+    return true;
+}
+
+// Whether opening a hole of `span` at `start` moves an event of `shifted` past 0xFFFFFF.
+bool isShiftedPastLastTime(const store::TrackSet& shifted, Tick start, std::uint64_t span) {
+    for (std::size_t t = 0; t < store::kTrackCount; ++t) {
+        const EventList& list = trackEvents(t);
+        if (shifted.test(t) && !store::isEmpty(list) && lastTime(list) >= start &&
+            lastTime(list) + span > store::kMaxEventTime)
+            return true;
+    }
+    return false;
+}
+
 }  // namespace
 
 TakeResult cutEvents(const store::TrackSet& tracks, const TakeOptions& options) {
@@ -128,12 +173,12 @@ PastePlan planPaste(const PasteOptions& o) {
     if (o.hole == HoleKind::SelectedTracks) p.shifted = o.holeTracks;
     for (std::size_t t = 0; t < store::kTrackCount; ++t) {
         const EventList& list = trackEvents(t);
-        if (p.targets.test(t) && list.count + added[t] > store::kMaxEventCount)
-            p.isTooManyEvents = true;
-        if (p.shifted.test(t) && !store::isEmpty(list) && lastTime(list) >= o.start &&
-            lastTime(list) + span > store::kMaxEventTime)
-            p.isPastLastTime = true;
+        if (!p.targets.test(t)) continue;
+        p.roomNeeded = std::max(p.roomNeeded, list.count + added[t]);
+        if (list.count + added[t] > store::kMaxEventCount) p.isTooManyEvents = true;
     }
+    p.roomNeeded = std::max(p.roomNeeded, p.pastedEvents);
+    if (isShiftedPastLastTime(p.shifted, o.start, span)) p.isPastLastTime = true;
     return p;
 }
 
@@ -146,12 +191,9 @@ PasteOutcome pasteEvents(const PasteOptions& o, const PastePlan& plan) {
     for (std::size_t i = 0; i < store::kTrackCount; ++i) {
         EventList& entry = clipboard.tracks[i];
         if (store::isEmpty(entry)) continue;
-        EventList& target = trackEvents(targetOf(i, o));
-        for (std::uint32_t j = 0; j < o.repetitions; ++j) {
-            const Tick offset = static_cast<Tick>(o.start + std::uint64_t{j} * plan.length);
-            if (!store::mergeEventLists(target, target, true, entry, false, offset))
-                return PasteOutcome::MergeFailed;
-        }
+        if (!mergeRepetitions(trackEvents(targetOf(i, o)), entry, o.start, o.repetitions,
+                              plan.length))
+            return PasteOutcome::MergeFailed;
     }
     return PasteOutcome::Done;
 }

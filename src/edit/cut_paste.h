@@ -46,18 +46,21 @@ struct PasteOptions {
 // What a paste needs, worked out before anything changes (64-bit sums).
 struct PastePlan {
     std::uint64_t pastedEvents = 0;  // repetitions x the clipboard's events
-    store::Tick length = 0;          // one repetition's length, aligned when asked
-    store::TrackSet targets{};       // tracks that receive events
-    store::TrackSet shifted{};       // tracks the hole moves
-    bool isTooManyEvents = false;    // a target would pass 65,535 events
-    bool isPastLastTime = false;     // a shifted or pasted time would pass 0xFFFFFF
+    // Events of room the paste needs: the pasted events, and no less than the
+    // largest target's final list, which its merge builds beside the old one.
+    std::uint64_t roomNeeded = 0;
+    store::Tick length = 0;        // one repetition's length, aligned when asked
+    store::TrackSet targets{};     // tracks that receive events
+    store::TrackSet shifted{};     // tracks the hole moves
+    bool isTooManyEvents = false;  // a target would pass 65,535 events
+    bool isPastLastTime = false;   // a shifted or pasted time would pass 0xFFFFFF
 };
 PastePlan planPaste(const PasteOptions& options);
 
 enum class PasteOutcome { Done, MergeFailed };
-// Opens the hole, then merges each entry in track order, repetition by
-// repetition, pasted events first among equal times. A plan with either limit
-// flag set must not be pasted.
+// Opens the hole, then merges each entry in track order, all its repetitions
+// at once, pasted events first among equal times (a later repetition before an
+// earlier one). A plan with either limit flag set must not be pasted.
 PasteOutcome pasteEvents(const PasteOptions& options, const PastePlan& plan);
 
 }  // namespace tram::edit
