@@ -89,8 +89,8 @@ struct Range {
 };
 
 Range randomRange(std::mt19937& rng) {
-    const std::uint32_t a = rng() % 6000;
-    return {a, a + rng() % 6000};
+    const auto a = static_cast<std::uint32_t>(rng() % 6000);
+    return {a, a + static_cast<std::uint32_t>(rng() % 6000)};
 }
 
 Selection selection(Range r) {
