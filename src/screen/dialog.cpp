@@ -116,10 +116,17 @@ void writeAt(Window* w, int row, int column, std::string_view text) {
     if (setCursor(w, row, column)) writeRaw(w, text);
 }
 
+// Code page 437's single and double line pieces, 179-218: a static text made of
+// them joins field boxes and has no letter to highlight.
+bool isLinePiece(char c) {
+    const auto u = static_cast<unsigned char>(c);
+    return u >= 179 && u <= 218;
+}
+
 // A label in the window's colours with its first character highlighted.
 void writeLabel(RunningDialog& rd, int row, int column, std::string_view text) {
     writeAt(rd.window, row, column, text);
-    if (!text.empty())
+    if (!text.empty() && !isLinePiece(text[0]))
         recolourArea(rd.window, row, column, row, column, rd.colours.highlighted,
                      rd.colours.background);
 }

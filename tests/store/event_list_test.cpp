@@ -439,3 +439,22 @@ TEST_F(EventListTest, AListStopsAtTheEventLimit) {
 
 }  // namespace
 }  // namespace tram::store
+
+namespace tram::store {
+namespace {
+
+// Equal times keep the order they had; an already sorted list is left alone.
+TEST_F(EventListTest, StableSortKeepsTheOrderOfEqualTimes) {
+    EventList list = listOf({{30, 0}, {10, 1}, {30, 2}, {10, 3}, {20, 4}, {10, 5}});
+    stableSortEventList(list);
+    EXPECT_EQ(contents(list),
+              (std::vector<Tagged>{{10, 1}, {10, 3}, {10, 5}, {20, 4}, {30, 0}, {30, 2}}));
+    EventList sorted = listOf({{5, 9}, {5, 8}, {6, 7}});
+    stableSortEventList(sorted);
+    EXPECT_EQ(contents(sorted), (std::vector<Tagged>{{5, 9}, {5, 8}, {6, 7}}));
+    releaseEventList(list);
+    releaseEventList(sorted);
+}
+
+}  // namespace
+}  // namespace tram::store
