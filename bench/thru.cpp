@@ -17,6 +17,7 @@
 #include <thread>
 #include <vector>
 
+#include "busy_tracks.h"
 #include "lateness.h"
 #include "mpu/mpu_commands.h"
 #include "mpu/mpu_port.h"
@@ -30,19 +31,6 @@ using namespace tram;
 
 constexpr std::int64_t kPeriodMicros = 2000;
 constexpr std::int64_t kNoteSpacingMicros = 7000;
-
-void buildScript(int seconds) {
-    test::scriptedHost = {};
-    auto ticks = static_cast<std::uint32_t>(seconds * 1'000'000 / kPeriodMicros);
-    for (std::size_t k = 0; k < 8; ++k) {
-        auto status = static_cast<std::uint8_t>(0x90 | k);
-        for (std::uint32_t t = 1; t + 1 < ticks; t += 2) {
-            auto key = static_cast<std::uint8_t>(40 + (t / 2 + k * 5) % 40);
-            test::scriptedHost.tracks[k].push_back({t, {status, key, 90}});
-            test::scriptedHost.tracks[k].push_back({t + 1, {status, key, 0}});
-        }
-    }
-}
 
 // Writes the notes at their times; each write's clockMicros, in order.
 std::vector<std::int64_t> writeNotes(const std::string& fifo, int seconds) {
@@ -77,7 +65,7 @@ bool playAndMeasure(int seconds, const std::string& dir, std::vector<double>& de
         std::printf("the virtual interface did not answer\n");
         return false;
     }
-    buildScript(seconds);
+    bench::buildBusyTracks(seconds, kPeriodMicros);
     test::startScriptedPlay();
     const std::vector<std::int64_t> written = writeNotes(fifo, seconds);
     std::this_thread::sleep_for(std::chrono::milliseconds(200));

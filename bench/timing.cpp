@@ -18,6 +18,7 @@
 #include <time.h>
 #include <unistd.h>
 
+#include "busy_tracks.h"
 #include "lateness.h"
 #include "mpu/mpu_commands.h"
 #include "mpu/mpu_port.h"
@@ -31,19 +32,6 @@ using namespace tram;
 
 constexpr std::int64_t kPeriodMicros = 2000;
 
-void buildScript(int seconds) {
-    test::scriptedHost = {};
-    auto ticks = static_cast<std::uint32_t>(seconds * 1'000'000 / kPeriodMicros);
-    for (std::size_t k = 0; k < 8; ++k) {
-        auto status = static_cast<std::uint8_t>(0x90 | k);
-        for (std::uint32_t t = 1; t + 1 < ticks; t += 2) {
-            auto key = static_cast<std::uint8_t>(40 + (t / 2 + k * 5) % 40);
-            test::scriptedHost.tracks[k].push_back({t, {status, key, 90}});
-            test::scriptedHost.tracks[k].push_back({t + 1, {status, key, 0}});
-        }
-    }
-}
-
 bool playAndMeasure(int seconds, const std::string& path, std::vector<double>& lateness) {
     setenv("TRAM_MIDI_OUT", ("log:" + path).c_str(), 1);
     setenv("TRAM_MIDI_IN", "none", 1);
@@ -54,7 +42,7 @@ bool playAndMeasure(int seconds, const std::string& path, std::vector<double>& l
         std::printf("the virtual interface did not answer\n");
         return false;
     }
-    buildScript(seconds);
+    bench::buildBusyTracks(seconds, kPeriodMicros);
     test::startScriptedPlay();
     auto until = std::chrono::steady_clock::now() + std::chrono::seconds(seconds + 10);
     while (!mpu::allEnded() && std::chrono::steady_clock::now() < until)

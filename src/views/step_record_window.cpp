@@ -26,6 +26,7 @@
 #include "time/markers.h"
 #include "time/meter_map.h"
 #include "time/time_format.h"
+#include "views/step_choices.h"
 #include "views/view_framework.h"
 
 namespace tram::views {
@@ -52,14 +53,6 @@ constexpr int kTimeRow = 20;
 constexpr int kBarRow = 21;
 constexpr std::uint16_t kLargestPrompted = 32766;
 
-constexpr std::array<std::string_view, 12> kChoiceNames = {"Whole",      "Half",
-                                                           "Quarter",    "4: Triplet Quarter",
-                                                           "Eighth",     "8: Triplet Eighth",
-                                                           "Sixteenth",  "6: Triplet Sixteenth",
-                                                           "Thirty-2nd", "3: Triplet Thirty-2nd",
-                                                           "Other...",   "Follow step-size"};
-constexpr std::array<int, 10> kDivisors = {1, 2, 4, 6, 8, 12, 16, 24, 32, 48};  // of a whole
-
 struct StepWindow {
     screen::Window* window = nullptr;
     screen::ScrollBar bar{};
@@ -75,7 +68,7 @@ void drawList(const StepWindow& w, int column, int items, int chosen, bool isFoc
         const bool isChosen = i == chosen;
         if (isChosen && isFocused) screen::swapWindowColours(w.window);
         screen::printAt(w.window, kListRow + i, column + 2, "%c %-22s", isChosen ? '\x10' : ' ',
-                        std::string(kChoiceNames[static_cast<std::size_t>(i)]).c_str());
+                        std::string(choiceName(i)).c_str());
         if (isChosen && isFocused) screen::swapWindowColours(w.window);
     }
 }
@@ -154,17 +147,9 @@ void chooseDuration(int choice) {
 bool listKey(int key) {
     StepRecordState& s = stepRecord;
     const int count = s.isDurationFocused ? kFollowChoice + 1 : kOtherChoice + 1;
-    int choice = s.isDurationFocused ? s.durationChoice : s.sizeChoice;
-    if (key == keys::Up)
-        choice = (choice + count - 1) % count;
-    else if (key == keys::Down)
-        choice = (choice + 1) % count;
-    else if (key == keys::Home)
-        choice = 0;
-    else if (key == keys::End)
-        choice = count - 1;
-    else
-        return false;
+    const int choice =
+        choiceAfterKey(s.isDurationFocused ? s.durationChoice : s.sizeChoice, count, key);
+    if (choice < 0) return false;
     if (s.isDurationFocused)
         chooseDuration(choice);
     else
@@ -385,15 +370,6 @@ void finish(int track, bool keep) {
 }
 
 }  // namespace
-
-std::uint16_t noteValueTicks(int choice) {
-    if (choice < 0 || choice >= static_cast<int>(kDivisors.size())) return 0;
-    return static_cast<std::uint16_t>(4 * 120 / kDivisors[static_cast<std::size_t>(choice)]);
-}
-
-std::uint16_t followedDuration(std::uint16_t stepSize) {
-    return stepSize == 0 ? 1 : static_cast<std::uint16_t>(stepSize - 1);
-}
 
 void stepRecordCommand() {
     const int track = store::commandTrack();

@@ -7,11 +7,9 @@
 #include <cstdint>
 
 #include "store/event_list.h"
+#include "views/step_choices.h"
 
 namespace tram::views {
-
-inline constexpr int kOtherChoice = 10;   // "Other...": a prompted value
-inline constexpr int kFollowChoice = 11;  // duration "Follow step-size"
 
 struct StepRecordState {
     int sizeChoice = 2;  // Quarter
@@ -29,11 +27,6 @@ struct StepRecordState {
 
 extern StepRecordState stepRecord;
 void resetStepRecord();
-
-// The ticks of note value `choice` (0-9) at 120 ticks a quarter.
-std::uint16_t noteValueTicks(int choice);
-// What "Follow step-size" gives: the step size less one, or 1 for a step size of 0.
-std::uint16_t followedDuration(std::uint16_t stepSize);
 
 void stepRecordCommand();
 

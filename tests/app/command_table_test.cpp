@@ -170,6 +170,17 @@ TEST_F(CommandTable, WhilePlayingTheFileCommandsThatWriteStayOn) {
     EXPECT_FALSE(commandForKey(318) == nullptr);
 }
 
+TEST_F(CommandTable, WhileRecordingATakeCanAlwaysBeStopped) {
+    store::setSelected(1, true);
+    store::setSelected(4, true);  // no one track for a new take
+    setTransportQuery({nullptr, alwaysTrue});
+    EXPECT_TRUE(enabled(kRealtimeMenu, "Record"));
+    EXPECT_TRUE(enabled(kRealtimeMenu, "Rewind & record"));
+    EXPECT_FALSE(enabled(kRealtimeMenu, "Step record"));
+    setTransportQuery({});
+    EXPECT_FALSE(enabled(kRealtimeMenu, "Record"));
+}
+
 TEST_F(CommandTable, ExternalClockTurnsOffTheTempoCommands) {
     store::songSettings.clockSource = 1;
     EXPECT_FALSE(enabled(kSettingsMenu, "Tempo"));

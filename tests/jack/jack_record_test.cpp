@@ -58,8 +58,8 @@ class JackRecord : public test::StateTest {
 };
 
 TEST_F(JackRecord, TakeHoldsEveryNoteInOrderWithinOneTickOfItsFrame) {
-    jackd = tram::test::spawnLogged({"jackd", "-n", server, "-d", "dummy", "-r", "48000", "-p", "256"},
-                                    jackdLog);
+    jackd = tram::test::spawnLogged(
+        {"jackd", "-n", server, "-d", "dummy", "-r", "48000", "-p", "256"}, jackdLog);
     ASSERT_GT(jackd, 0) << "jackd could not be started";
     ASSERT_TRUE(tram::test::waitForJackPort("", 100)) << tram::test::readLog(jackdLog);
     setenv("TRAM_MIDI_OUT", "none", 1);
@@ -95,7 +95,8 @@ TEST_F(JackRecord, TakeHoldsEveryNoteInOrderWithinOneTickOfItsFrame) {
         (*player)->send(noteOff, on + 3 * kMicrosPerTick, 0);
         due.push_back(on);
     }
-    std::this_thread::sleep_until(std::chrono::steady_clock::now() + std::chrono::milliseconds(300));
+    std::this_thread::sleep_until(std::chrono::steady_clock::now() +
+                                  std::chrono::milliseconds(300));
     stopRecording(false);  // no question hook: the take is kept
 
     const store::EventList& list = store::trackTable.tracks[0].events;
