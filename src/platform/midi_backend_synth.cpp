@@ -83,6 +83,8 @@ class SynthBackend final : public MidiBackend {
         std::this_thread::sleep_for(std::chrono::microseconds(latencyMicros_.load() + 1000));
     }
 
+    Result<Done> loadSoundFont() { return synth_->loadSoundFont(); }
+
     std::string describe() const override {
         return "the built-in synthesizer (sound font " + synth_->soundFont() + ", audio through " +
                driverName_ + ")";
@@ -171,7 +173,7 @@ Result<std::unique_ptr<MidiBackend>> openSynthBackend(bool forOutput) {
     if (!forOutput) return Error{kBackendBadSpec, "the synthesizer receives nothing"};
     auto font = findSoundFont();
     if (!font) return Error{kBackendUnavailable, font.error().detail};
-    auto synth = SoftSynth::open(*font, kSampleRate);
+    auto synth = SoftSynth::open(*font, kSampleRate, false);
     if (!synth) return Error{kBackendUnavailable, synth.error().detail};
     auto backend = std::make_unique<SynthBackend>(std::move(*synth));
     snd_lib_error_set_handler(quietAlsa);
@@ -186,8 +188,13 @@ Result<std::unique_ptr<MidiBackend>> openSynthBackend(bool forOutput) {
         drivers.push_back(asked);
     else
         drivers.assign(std::begin(kDrivers), std::end(kDrivers));
-    for (const char* driver : drivers)
-        if (backend->start(driver)) return std::unique_ptr<MidiBackend>(std::move(backend));
+    for (const char* driver : drivers) {
+        if (!backend->start(driver)) continue;
+        // Silent until the font is in; reading it only now spares a start without audio.
+        if (auto loaded = backend->loadSoundFont(); !loaded)
+            return Error{kBackendUnavailable, loaded.error().detail};
+        return std::unique_ptr<MidiBackend>(std::move(backend));
+    }
     return Error{kBackendUnavailable,
                  isAsked ? std::string("the synthesizer cannot open audio through ") + asked
                          : std::string("the synthesizer found no audio output that opens")};

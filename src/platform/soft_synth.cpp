@@ -43,8 +43,8 @@ Result<std::string> findSoundFont() {
                  "no sound font in /usr/share/sounds/sf2/ (set TRAM_SOUNDFONT to one)"};
 }
 
-Result<std::unique_ptr<SoftSynth>> SoftSynth::open(const std::string& soundFont,
-                                                   double sampleRate) {
+Result<std::unique_ptr<SoftSynth>> SoftSynth::open(const std::string& soundFont, double sampleRate,
+                                                   bool loadsFontNow) {
     silenceLibrary();
     std::unique_ptr<SoftSynth> s(new SoftSynth);
     s->soundFont_ = soundFont;
@@ -57,9 +57,16 @@ Result<std::unique_ptr<SoftSynth>> SoftSynth::open(const std::string& soundFont,
     fluid_settings_setint(s->settings_, "synth.threadsafe-api", 1);
     s->synth_ = new_fluid_synth(s->settings_);
     if (s->synth_ == nullptr) return Error{kSynthUnusable, "the synthesizer cannot start"};
-    if (fluid_synth_sfload(s->synth_, soundFont.c_str(), 1) == FLUID_FAILED)
-        return Error{kSynthUnusable, "the sound font " + soundFont + " does not load"};
+    if (loadsFontNow) {
+        if (auto loaded = s->loadSoundFont(); !loaded) return loaded.error();
+    }
     return s;
+}
+
+Result<Done> SoftSynth::loadSoundFont() {
+    if (fluid_synth_sfload(synth_, soundFont_.c_str(), 1) == FLUID_FAILED)
+        return Error{kSynthUnusable, "the sound font " + soundFont_ + " does not load"};
+    return Done{};
 }
 
 SoftSynth::~SoftSynth() {

@@ -24,8 +24,11 @@ Result<std::string> findSoundFont();
 
 class SoftSynth {
   public:
-    // A synthesizer at `sampleRate` frames a second with the sound font loaded.
-    static Result<std::unique_ptr<SoftSynth>> open(const std::string& soundFont, double sampleRate);
+    // A synthesizer at `sampleRate` frames a second with the sound font loaded, or to be loaded
+    // later with loadSoundFont (a large font is only read once an audio output has opened).
+    static Result<std::unique_ptr<SoftSynth>> open(const std::string& soundFont, double sampleRate,
+                                                   bool loadsFontNow = true);
+    Result<Done> loadSoundFont();  // safe while an audio driver renders
     ~SoftSynth();
     SoftSynth(const SoftSynth&) = delete;
     SoftSynth& operator=(const SoftSynth&) = delete;
