@@ -1,10 +1,13 @@
 #include "platform/safe_write.h"
 
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cctype>
 #include <cerrno>
+#include <charconv>
 #include <cstring>
 #include <fstream>
 #include <system_error>
@@ -17,6 +20,8 @@ namespace {
 
 constexpr std::size_t kBufferSize = 64 * 1024;
 constexpr int kMaxLinks = 40;  // the kernel's own limit on a chain of links
+constexpr std::string_view kTempMark = ".tmp-";
+constexpr std::size_t kTempRandomLength = 6;  // mkstemp's XXXXXX
 
 ssize_t realWrite(int fd, const void* data, std::size_t size) {
     return ::write(fd, data, size);
@@ -75,7 +80,54 @@ bool syncDirectory(const std::filesystem::path& dir, int& code) {
     return ok;
 }
 
+bool isGone(pid_t pid) {
+    return ::kill(pid, 0) != 0 && errno == ESRCH;
+}
+
 }  // namespace
+
+std::string temporaryFileName(std::string_view targetName, pid_t pid) {
+    std::string name = ".";
+    name += targetName;
+    name += '.';
+    name += std::to_string(pid);
+    name += kTempMark;
+    name.append(kTempRandomLength, 'X');
+    return name;
+}
+
+std::optional<pid_t> temporaryFileOwner(std::string_view name, std::string_view targetName) {
+    if (name.size() < 2 + targetName.size() || name[0] != '.' ||
+        name.substr(1, targetName.size()) != targetName || name[1 + targetName.size()] != '.')
+        return std::nullopt;
+    name.remove_prefix(2 + targetName.size());
+    pid_t pid = 0;
+    const auto [end, error] = std::from_chars(name.data(), name.data() + name.size(), pid);
+    const auto digits = static_cast<std::size_t>(end - name.data());
+    if (error != std::errc{} || digits == 0 || pid <= 0 || name[0] == '+') return std::nullopt;
+    name.remove_prefix(digits);
+    if (!name.starts_with(kTempMark) || name.size() != kTempMark.size() + kTempRandomLength)
+        return std::nullopt;
+    for (char c : name.substr(kTempMark.size()))
+        if (std::isalnum(static_cast<unsigned char>(c)) == 0) return std::nullopt;
+    return pid;
+}
+
+int removeAbandonedTemporaries(const std::filesystem::path& target) {
+    const std::string targetName = target.filename().string();
+    std::error_code ec;
+    int removed = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(target.parent_path(), ec)) {
+        const std::string name = entry.path().filename().string();
+        const std::optional<pid_t> owner = temporaryFileOwner(name, targetName);
+        if (!owner || *owner == ::getpid() || !isGone(*owner)) continue;
+        // Only a plain file of ours: a link or a directory of that name is someone else's.
+        struct stat st {};
+        if (::lstat(entry.path().c_str(), &st) != 0 || !S_ISREG(st.st_mode)) continue;
+        if (::unlink(entry.path().c_str()) == 0) ++removed;
+    }
+    return removed;
+}
 
 SafeWriteState safeWrite{kRealCalls};
 
@@ -87,11 +139,10 @@ TRAM_REGISTER_RESET(1000, resetSafeWrite);
 SafeFile::SafeFile(const std::filesystem::path& target, bool followsLinks)
     : finalPath_(followsLinks ? followLinks(target) : notFollowed(target)) {
     std::filesystem::path dir = finalPath_.parent_path();
-    // Built by appending: GCC 12 warns falsely (-Wrestrict) on "." + string at -O2.
-    std::string name = ".";
-    name += finalPath_.filename().string();
-    name += ".XXXXXX";
-    std::string pattern = (dir / name).string();
+    // Named so that a later save can tell ours, and abandoned, after a kill mid-save.
+    removeAbandonedTemporaries(finalPath_);
+    std::string pattern =
+        (dir / temporaryFileName(finalPath_.filename().string(), ::getpid())).string();
     fd_ = ::mkstemp(pattern.data());
     if (fd_ < 0) {
         fail(errno);

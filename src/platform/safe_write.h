@@ -1,6 +1,8 @@
 // Writes a file so that a failure never costs the old one: the bytes go to a
 // fresh temporary file in the target's directory, which is synced and renamed
 // over the target only when every write, flush, sync and close succeeded.
+// The temporary file carries the writer's process id, so one left by a killed
+// save is recognised and removed by the next save of the same target.
 // Every file the program writes (settings, work files, auto-save, screen dump)
 // goes through here. Errors carry errno as code and the system's text as detail.
 #pragma once
@@ -9,6 +11,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
+#include <optional>
 #include <span>
 #include <string>
 #include <vector>
@@ -69,6 +72,17 @@ class SafeFile {
     bool wasOpened_ = false;
     std::vector<std::uint8_t> buffer_;
 };
+
+// The temporary file of a save of `targetName` by process `pid`, with mkstemp's
+// XXXXXX at the end: ".SONG.WRK.1234.tmp-XXXXXX".
+std::string temporaryFileName(std::string_view targetName, pid_t pid);
+// The process whose temporary file of `targetName` that name is, or nothing for
+// any other name.
+std::optional<pid_t> temporaryFileOwner(std::string_view name, std::string_view targetName);
+// Removes the temporary files of `target` in its directory whose process no
+// longer exists (a save killed on the way); returns how many went. Every save
+// does this first; files of other names are never touched.
+int removeAbandonedTemporaries(const std::filesystem::path& target);
 
 // The whole file at once.
 Result<Done> writeFileSafely(const std::filesystem::path& target,

@@ -2,8 +2,12 @@
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -165,6 +169,70 @@ TEST_F(SafeWrite, UncommittedFileLeavesNothing) {
         file.write("abc");
     }
     EXPECT_TRUE(entries().empty());
+}
+
+// A process id that is certainly gone: a child that has been reaped.
+pid_t deadPid() {
+    const pid_t child = ::fork();
+    if (child == 0) ::_exit(0);
+    ::waitpid(child, nullptr, 0);
+    return child;
+}
+
+TEST(TemporaryFileName, CarriesTheTargetAndTheProcess) {
+    EXPECT_EQ(temporaryFileName("SONG.WRK", 1234), ".SONG.WRK.1234.tmp-XXXXXX");
+    const struct {
+        const char* name;
+        std::optional<pid_t> owner;
+    } cases[] = {
+        {".SONG.WRK.1234.tmp-a1B2c3", 1234},
+        {".SONG.WRK.1234.tmp-a1B2c", std::nullopt},    // one short
+        {".SONG.WRK.1234.tmp-a1B2c3d", std::nullopt},  // one long
+        {".SONG.WRK.1234.tmp-a1B2c!", std::nullopt},
+        {".SONG.WRK.12x4.tmp-a1B2c3", std::nullopt},
+        {".SONG.WRK..tmp-a1B2c3", std::nullopt},
+        {".SONG.WRK.-1.tmp-a1B2c3", std::nullopt},
+        {".SONG.WRK.a1B2c3", std::nullopt},  // another program's kind of temporary name
+        {"SONG.WRK.1234.tmp-a1B2c3", std::nullopt},
+        {".OTHER.WRK.1234.tmp-a1B2c3", std::nullopt},
+        {".SONG.WRKX.1234.tmp-a1B2c3", std::nullopt},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(temporaryFileOwner(c.name, "SONG.WRK"), c.owner) << c.name;
+}
+
+TEST_F(SafeWrite, TheTemporaryFileIsNamedForTheTargetAndTheProcess) {
+    SafeFile file(dir / "SONG.WRK");
+    file.write("abc");
+    const auto names = entries();
+    ASSERT_EQ(names.size(), 1u);
+    EXPECT_EQ(temporaryFileOwner(names[0], "SONG.WRK"), ::getpid()) << names[0];
+}
+
+TEST_F(SafeWrite, ASaveRemovesOnlyAbandonedTemporaryFilesOfItsTarget) {
+    const std::string dead = std::to_string(deadPid());
+    const std::string alive = std::to_string(::getppid());
+    const std::vector<std::string> kept = {
+        ".SONG.WRK." + alive + ".tmp-abc123",  // its writer still runs
+        ".OTHER.WRK." + dead + ".tmp-abc123",  // another target
+        ".SONG.WRK." + dead + ".tmp-abc1234",  // not our name
+        ".SONG.WRK.abc123",                    // not our name either
+        "notes.txt",
+    };
+    for (const auto& name : kept) test::writeFileText(dir / name, "x");
+    test::writeFileText(dir / (".SONG.WRK." + dead + ".tmp-abc123"), "abandoned");
+    fs::create_directory(dir / (".SONG.WRK." + dead + ".tmp-dir123"));
+    fs::create_symlink("notes.txt", dir / (".SONG.WRK." + dead + ".tmp-lnk123"));
+
+    ASSERT_TRUE(writeText(dir / "SONG.WRK", "new").ok());
+    auto names = entries();
+    std::sort(names.begin(), names.end());
+    std::vector<std::string> expected = kept;
+    expected.push_back("SONG.WRK");
+    expected.push_back(".SONG.WRK." + dead + ".tmp-dir123");
+    expected.push_back(".SONG.WRK." + dead + ".tmp-lnk123");
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(names, expected);
 }
 
 }  // namespace
