@@ -1,5 +1,6 @@
 #include "app/command_loop.h"
 
+#include <filesystem>
 #include <string_view>
 
 #include "app/auto_save.h"
@@ -213,15 +214,23 @@ void dispatchEvent(int key) {
 void leaveOnQuitSignal() {
     // Silences the interface: play and record stop, held notes get their note-offs.
     mpu::mpuRemove();
-    if (store::isWorkChanged()) {
-        if (writeAutoSave())
-            addClosingNotice("The song had changed: it was saved in " +
-                             std::string(kAutoSaveFileName) + ".");
-        else
-            addClosingNotice("The song had changed, and " + std::string(kAutoSaveFileName) +
-                             " could not be written.");
+    if (!store::isWorkChanged()) {
+        endProgram(0);
+        return;
     }
-    endProgram(0);
+    // The directory is the one the file selector or Drive left, so the notice names it.
+    std::error_code ec;
+    const std::filesystem::path dir = std::filesystem::current_path(ec);
+    const Result<Done> saved = writeAutoSave();
+    if (saved) {
+        addClosingNotice("The song had changed: it was saved in " +
+                         (dir / kAutoSaveFileName).string() + ".");
+        endProgram(0);
+        return;
+    }
+    addClosingNotice("The song had changed, and " + std::string(kAutoSaveFileName) +
+                     " could not be written in " + dir.string() + ": " + saved.error().detail);
+    endProgram(1);
 }
 
 void installLoopHooks() {

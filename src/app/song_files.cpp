@@ -149,9 +149,8 @@ bool saveWorkFile(const std::string& name) {
     return true;
 }
 
-bool writeAutoSave() {
-    return static_cast<bool>(
-        writeSafely(std::string(kAutoSaveFileName), workfile::songBytes(), false).result);
+Result<Done> writeAutoSave() {
+    return writeSafely(std::string(kAutoSaveFileName), workfile::songBytes(), false).result;
 }
 
 void runAutoSaveTimer(std::uint64_t nowSeconds) {

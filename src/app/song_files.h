@@ -9,6 +9,8 @@
 #include <string>
 #include <string_view>
 
+#include "platform/result.h"
+
 namespace tram::app {
 
 inline constexpr std::string_view kAutoSaveFileName = "AUTOSAVE.WRK";
@@ -51,8 +53,8 @@ bool saveWorkFile(const std::string& name);
 
 // Writes AUTOSAVE.WRK in the current directory without touching the current
 // name or work changed; a link found under that name is replaced, not followed. Reports nothing:
-// the caller says what fits its moment.
-bool writeAutoSave();
+// the caller says what fits its moment (the error's detail is the system's text).
+Result<Done> writeAutoSave();
 
 // The timer the idle hook runs: the first call only takes the time; later,
 // with work changed and the interval passed, saves to AUTOSAVE.WRK. A failure

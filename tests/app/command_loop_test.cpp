@@ -24,6 +24,7 @@
 #include "store/track_table.h"
 #include "store/work_changed.h"
 #include "support/headless_screen.h"
+#include "support/small_file_system.h"
 #include "support/temp_dir.h"
 
 namespace tram::app {
@@ -308,8 +309,29 @@ TEST_F(CommandLoop, QuitSignalWritesTheAutoSaveOnlyWhenChanged) {
     EXPECT_TRUE(commandLoop.isEnding);
     EXPECT_EQ(commandLoop.exitCode, 0);
     EXPECT_TRUE(fs::exists(dir / "AUTOSAVE.WRK"));
-    EXPECT_NE(commandLoop.closingNotice.find("AUTOSAVE.WRK"), std::string::npos);
+    // The current directory moves with the file selector and Drive: the notice says where.
+    EXPECT_EQ(commandLoop.closingNotice, "The song had changed: it was saved in " +
+                                             (fs::current_path() / "AUTOSAVE.WRK").string() +
+                                             ".\n");
     EXPECT_TRUE(store::isWorkChanged());  // auto-saving never counts as saving
+}
+
+TEST_F(CommandLoop, AQuitSignalWhoseAutoSaveFailsSaysWhereAndWhyAndEndsWithOne) {
+    test::SmallFileSystem disk(dir / "disk", "size=8k");
+    ASSERT_TRUE(disk.isMounted()) << disk.whyNot();
+    test::writeFileText(dir / "disk" / "filler", std::string(8192, 'x'));  // the disk is full
+    fs::current_path(dir / "disk");
+    ASSERT_TRUE(store::setTrackName(0, "Lead"));
+    store::markWorkChanged();
+    dispatchEvent(keys::Quit);
+    fs::current_path(dir.path());
+    EXPECT_TRUE(commandLoop.isEnding);
+    EXPECT_EQ(commandLoop.exitCode, 1);
+    EXPECT_EQ(commandLoop.closingNotice,
+              "The song had changed, and AUTOSAVE.WRK could not be "
+              "written in " +
+                  (dir / "disk").string() + ": No space left on device\n");
+    EXPECT_FALSE(fs::exists(dir / "disk" / "AUTOSAVE.WRK"));
 }
 
 // Auto-save may write and report, so it runs only while the view waits with nothing open.

@@ -22,6 +22,7 @@
 #include "store/undo.h"
 #include "store/work_changed.h"
 #include "support/headless_screen.h"
+#include "support/small_file_system.h"
 #include "support/temp_dir.h"
 #include "workfile/work_file_writer.h"
 
@@ -147,26 +148,7 @@ TEST_F(FileCommands, AFailedSaveOverAFileLeavesItAsItWasAndNothingBeside) {
     EXPECT_TRUE(store::isWorkChanged());
 }
 
-// A small file system of its own, mounted in the test's directory (tests run as
-// root; elsewhere the test is skipped).
-class SmallFileSystem {
-  public:
-    SmallFileSystem(const fs::path& where, const char* options) : where_(where) {
-        fs::create_directory(where_);
-        isMounted_ = ::mount("tmpfs", where_.c_str(), "tmpfs", 0, options) == 0;
-    }
-    ~SmallFileSystem() {
-        if (isMounted_) ::umount2(where_.c_str(), MNT_DETACH);
-    }
-    bool isMounted() const { return isMounted_; }
-    bool makeReadOnly() const {
-        return ::mount("tmpfs", where_.c_str(), "tmpfs", MS_REMOUNT | MS_RDONLY, nullptr) == 0;
-    }
-
-  private:
-    fs::path where_;
-    bool isMounted_ = false;
-};
+using test::SmallFileSystem;
 
 void bigSong() {
     store::Event* e = store::allocateEventList(store::trackTable.tracks[1].events, 6000);
