@@ -1,4 +1,5 @@
 // Entry point: start-up, the command loop, and the exit handlers on the way out.
+#include <csignal>
 #include <exception>
 
 #include "app/startup.h"
@@ -6,6 +7,9 @@
 #include "platform/exit_handlers.h"
 
 int main(int argc, char** argv) {
+    // A pipe whose reader left (a MIDI FIFO) must not end the program with the terminal
+    // raw and the song unsaved: the write fails with EPIPE instead, and the backend says so.
+    std::signal(SIGPIPE, SIG_IGN);
     try {
         int exitCode = tram::app::runProgram(argc, argv);
         tram::runExitHandlers();

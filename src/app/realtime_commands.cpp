@@ -12,6 +12,7 @@
 #include "mpu/mpu_commands.h"
 #include "platform/error_report.h"
 #include "platform/foreground_hooks.h"
+#include "platform/midi_system.h"
 #include "platform/state_reset.h"
 #include "screen/colour_roles.h"
 #include "screen/events.h"
@@ -208,6 +209,9 @@ void installRealtime() {
 }
 
 void realtimeIdle() {
+    // Once, when the destination went away: MIDI goes nowhere from then on.
+    if (const std::string lost = platform::takeMidiOutputLoss(); !lost.empty())
+        screen::showMessage("%s", lost.c_str());
     const bool wasPlaying = midi::isPlaying();
     midi::playbackIdle();
     if (wasPlaying != midi::isPlaying()) afterTransportChange();

@@ -1,5 +1,10 @@
 #include "platform/midi_backend.h"
 
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+
+#include "platform/foreground_wake.h"
 #include "platform/midi_backend_alsa.h"
 #include "platform/midi_backend_jack.h"
 #include "platform/midi_backend_log.h"
@@ -39,6 +44,41 @@ std::optional<BackendSpec> parseBackendSpec(std::string_view text) {
         return BackendSpec{w.kind, std::string(argument)};
     }
     return std::nullopt;
+}
+
+void MidiBackend::markLost(std::string_view destination, std::string_view reason) {
+    if (claimed_.exchange(true, std::memory_order_acq_rel)) return;
+    std::size_t at = 0;
+    auto put = [&](std::string_view text) {
+        const std::size_t n = std::min(text.size(), lossText_.size() - 1 - at);
+        std::memcpy(lossText_.data() + at, text.data(), n);
+        at += n;
+    };
+    put(destination);
+    put(": ");
+    put(reason);
+    lossText_[at] = '\0';
+    lost_.store(true, std::memory_order_release);
+    wakeForeground();  // so the message line says it at once
+}
+
+bool MidiBackend::markLostOnWriteError(std::string_view destination, int code) {
+    if (code == EAGAIN || code == EINTR) return false;
+    // strerror's text for these codes is static; strerrordesc_np needs no buffer or lock.
+    const char* text = strerrordesc_np(code);
+    markLost(destination, text != nullptr ? text : "write failed");
+    return true;
+}
+
+std::string MidiBackend::takeLoss() {
+    if (!isLost() || reported_.exchange(true, std::memory_order_acq_rel)) return {};
+    return lossText_.data();
+}
+
+void MidiBackend::clearLoss() {
+    lost_.store(false, std::memory_order_release);
+    reported_.store(false, std::memory_order_release);
+    claimed_.store(false, std::memory_order_release);
 }
 
 Result<std::unique_ptr<MidiBackend>> openMidiBackend(const BackendSpec& spec,

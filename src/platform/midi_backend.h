@@ -4,6 +4,8 @@
 // alsa[:DEST], jack[:PORT], raw:PATH, log:PATH, synth (the built-in synthesizer, output
 // only), none, or auto.
 #pragma once
+#include <array>
+#include <atomic>
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -34,6 +36,27 @@ class MidiBackend {
     virtual void drain() = 0;
     // Where the MIDI goes, in plain words.
     virtual std::string describe() const = 0;
+
+    // The destination went away (a pipe's reader left, the server stopped, the port exited,
+    // the disk is full). From then on the backend sends nothing, as none would, and the
+    // foreground takes the report once.
+    bool isLost() const { return lost_.load(std::memory_order_acquire); }
+    // "<destination>: <system text>" the first time after a loss; empty otherwise.
+    std::string takeLoss();
+
+  protected:
+    // Safe from any thread, the clock's included: no lock, no allocation; the first wins.
+    void markLost(std::string_view destination, std::string_view reason);
+    // A write error that means the destination is gone for good; false for a full pipe.
+    bool markLostOnWriteError(std::string_view destination, int code);
+    // A destination that is there again (the user connected another port).
+    void clearLoss();
+
+  private:
+    std::atomic<bool> claimed_{false};
+    std::atomic<bool> lost_{false};
+    std::atomic<bool> reported_{false};
+    std::array<char, 200> lossText_{};
 };
 
 enum class BackendKind : std::uint8_t { Auto, Alsa, Jack, Raw, Log, None, Synth };

@@ -45,8 +45,10 @@ class RawBackend final : public MidiBackend {
         send(joined_, dueMicros, 0);
     }
 
-    // A full pipe loses the message rather than stalling the clock.
+    // A full pipe loses the message rather than stalling the clock; a reader that left
+    // (EPIPE) or a device that went away stops the output for good.
     void send(std::span<const std::uint8_t> message, std::int64_t, std::uint32_t) override {
+        if (isLost()) return;
         std::size_t done = 0;
         while (done < message.size()) {
             ssize_t n = write(fd_, message.data() + done, message.size() - done);
@@ -55,6 +57,7 @@ class RawBackend final : public MidiBackend {
             } else if (n < 0 && errno == EINTR) {
                 continue;
             } else {
+                if (n < 0) markLostOnWriteError(path_, errno);
                 return;
             }
         }

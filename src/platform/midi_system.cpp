@@ -100,6 +100,12 @@ std::string startMidiSystem() {
     return "MIDI goes nowhere" + problems + " (" + kChoiceHint + ").";
 }
 
+std::string takeMidiOutputLoss() {
+    if (!midiSystem.running) return {};
+    const std::string loss = midiSystem.out->takeLoss();
+    return loss.empty() ? loss : "MIDI output stopped: " + loss;
+}
+
 void stopMidiSystem() {
     if (!midiSystem.running) return;
     stopRealtimeClock();

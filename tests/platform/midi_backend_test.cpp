@@ -6,7 +6,9 @@
 
 #include <atomic>
 #include <chrono>
+#include <csignal>
 #include <cstdio>
+#include <future>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -16,6 +18,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "support/small_file_system.h"
+#include "support/temp_dir.h"
 #include "support/test_state.h"
 
 namespace tram::platform {
@@ -88,6 +92,75 @@ TEST_F(RawBackend, BytesBothWays) {
     }
     std::lock_guard hold(receivedLock);
     EXPECT_EQ(received, (std::vector<std::uint8_t>{0x90, 0x3C, 0x64}));
+}
+
+// What the program does for the whole process: a reader that leaves makes writes fail
+// with EPIPE instead of killing us.
+class BrokenPipes : public RawBackend {
+  protected:
+    void SetUp() override {
+        RawBackend::SetUp();
+        old_ = std::signal(SIGPIPE, SIG_IGN);
+    }
+    void TearDown() override {
+        std::signal(SIGPIPE, old_);
+        RawBackend::TearDown();
+    }
+    // Sends until the backend gives up (a pipe holds 64 KiB before a write fails).
+    static void sendUntilLost(MidiBackend& out) {
+        const std::uint8_t note[] = {0x90, 0x3C, 0x64};
+        for (int i = 0; i < 100000 && !out.isLost(); ++i) {
+            out.send(note, 0, 0);
+            if (i % 64 == 0) out.drain();
+        }
+        out.drain();
+    }
+    void (*old_)(int) = SIG_DFL;
+};
+
+TEST_F(BrokenPipes, AReaderThatLeavesStopsTheOutputWithOneReport) {
+    for (BackendKind kind : {BackendKind::Raw, BackendKind::Log}) {
+        const int reader = open(fifo.c_str(), O_RDONLY | O_NONBLOCK);
+        ASSERT_GE(reader, 0);
+        auto out = openMidiBackend({kind, fifo}, nullptr, true);
+        ASSERT_TRUE(out.ok()) << out.error().detail;
+        EXPECT_TRUE((*out)->takeLoss().empty());
+        close(reader);
+        sendUntilLost(**out);
+        EXPECT_TRUE((*out)->isLost());
+        EXPECT_EQ((*out)->takeLoss(), fifo + ": Broken pipe");
+        EXPECT_TRUE((*out)->takeLoss().empty()) << "reported once";
+    }
+}
+
+TEST_F(BrokenPipes, ALogIntoAPipeWithoutReaderFailsAtOnce) {
+    auto opening = std::async(std::launch::async, [&] {
+        return openMidiBackend({BackendKind::Log, fifo}, nullptr, true);
+    });
+    if (opening.wait_for(std::chrono::seconds(2)) != std::future_status::ready) {
+        const int reader = open(fifo.c_str(), O_RDONLY | O_NONBLOCK);  // lets the open go on
+        opening.wait();
+        close(reader);
+        FAIL() << "the open waited for a reader";
+    }
+    auto out = opening.get();
+    ASSERT_FALSE(out.ok());
+    EXPECT_EQ(out.error().detail, fifo + ": No such device or address");
+}
+
+TEST(LogBackend, AFullDiskStopsTheLogWithOneReport) {
+    test::TempDir dir;
+    test::SmallFileSystem disk(dir / "disk", "size=8k");
+    ASSERT_TRUE(disk.isMounted()) << disk.whyNot();
+    const std::string path = (dir / "disk" / "out.log").string();
+    auto out = openMidiBackend({BackendKind::Log, path}, nullptr, true);
+    ASSERT_TRUE(out.ok()) << out.error().detail;
+    const std::uint8_t note[] = {0x90, 0x3C, 0x64};
+    for (int i = 0; i < 2000; ++i) (*out)->send(note, 0, static_cast<std::uint32_t>(i));
+    (*out)->drain();
+    EXPECT_TRUE((*out)->isLost());
+    EXPECT_EQ((*out)->takeLoss(), path + ": No space left on device");
+    EXPECT_TRUE((*out)->takeLoss().empty()) << "reported once";
 }
 
 }  // namespace
