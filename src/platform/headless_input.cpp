@@ -105,6 +105,10 @@ void scriptQuit() {
     push({SourceItem::Kind::Quit, {}, {}});
 }
 
+void scriptPaste(std::string_view text) {
+    push({SourceItem::Kind::Paste, {}, {}, std::string(text)});
+}
+
 void advanceTicks(Ticks ticks) {
     headlessInput.clock += ticks;
 }

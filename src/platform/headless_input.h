@@ -48,6 +48,7 @@ void scriptClick(int row, int column, int button = 0);  // press and release
 void scriptDoubleClick(int row, int column, int button = 0);
 void scriptIdle(int ticks);
 void scriptQuit();
-void advanceTicks(Ticks ticks);  // moves the manual clock at once
+void scriptPaste(std::string_view text);  // already the printable first line
+void advanceTicks(Ticks ticks);           // moves the manual clock at once
 
 }  // namespace tram::platform

@@ -4,6 +4,7 @@
 // Ticks run at 18.2 per second.
 #pragma once
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "platform/key_decoder.h"
@@ -12,12 +13,13 @@ namespace tram::platform {
 
 using Ticks = std::uint32_t;
 
-// What a source delivers: decoded keys and mouse reports, and the quit request.
+// What a source delivers: decoded keys and mouse reports, pasted text and the quit request.
 struct SourceItem {
-    enum class Kind : std::uint8_t { Key, Mouse, Quit };
+    enum class Kind : std::uint8_t { Key, Mouse, Quit, Paste };
     Kind kind = Kind::Key;
     KeyPress key{};
     MouseReport mouse{};
+    std::string text;  // Paste: the printable code page 437 characters of its first line
 };
 
 class InputSource {

@@ -139,6 +139,9 @@ enum KeyCode : int {
     AltIns = 418,
     AltDel = 419,
 
+    // Not a key: text was pasted (the keyboard holds it). Only a text field takes it; anywhere
+    // else it is discarded with a beep, so pasted bytes never act as keys.
+    Paste = 510,
     // Not a key: a quit signal arrived. Every modal loop ends on it and passes it
     // up, so the program leaves through its normal exit path. Once it has been
     // returned, every later read returns it again.

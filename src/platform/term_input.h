@@ -13,14 +13,25 @@ namespace tram::platform {
 
 // How long a lone ESC waits for the rest of a sequence.
 inline constexpr int kEscapeTimeoutMs = 35;
+// How long a paste waits for more bytes before it ends without its end mark.
+inline constexpr int kPasteTimeoutMs = 500;
 
 struct TermInputState {
     std::string pending;           // bytes read but not yet decoded
     long long pendingSinceMs = 0;  // monotonic ms when pending last grew
     bool hasKittyReply = false;
-    bool hasProbeAnswer = false;  // DA1 seen: the probe is over
-    int unmappableCount = 0;      // characters dropped with a beep
+    bool hasProbeAnswer = false;   // DA1 seen: the probe is over
+    int unmappableCount = 0;       // characters dropped with a beep
+    bool isInPaste = false;        // between the bracketed paste's start and end marks
+    bool isPasteLineDone = false;  // the first line of the paste has ended
+    std::string pasteLine;         // its bytes so far (as typed, UTF-8)
 };
+
+// Bracketed paste: the terminal wraps pasted text in these, so it never reads as keys.
+inline constexpr std::string_view kPasteStart = "\x1b[200~";
+inline constexpr std::string_view kPasteEnd = "\x1b[201~";
+// Bytes of a paste's first line kept; no text field is wider.
+inline constexpr std::size_t kMaxPasteLine = 512;
 
 extern TermInputState termInput;
 void resetTermInput();

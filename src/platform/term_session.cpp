@@ -255,7 +255,8 @@ void openFailed(int fd) {
 }  // namespace
 
 std::string sessionEntryBytes(bool wantMouse) {
-    std::string out = "\x1b[?1049h\x1b[?7l\x1b[?25l\x1b[0m\x1b[2J";
+    // Bracketed paste on: a paste arrives marked, so its bytes never act as keys.
+    std::string out = "\x1b[?1049h\x1b[?7l\x1b[?25l\x1b[?2004h\x1b[0m\x1b[2J";
     if (wantMouse) out += kMouseOn;
     return out;
 }
@@ -265,7 +266,7 @@ std::string sessionLeaveBytes(bool wantMouse) {
     std::string out = "\x1b[?2026l";
     if (wantMouse) out += kMouseOff;
     out += "\x1b[<u\x1b[>4m\x1b[?1036l";  // extended keys off (ignored where unknown)
-    out += "\x1b[0m\x1b[0 q\x1b[?25h\x1b[?7h\x1b[?1049l";
+    out += "\x1b[?2004l\x1b[0m\x1b[0 q\x1b[?25h\x1b[?7h\x1b[?1049l";
     return out;
 }
 

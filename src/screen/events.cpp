@@ -82,7 +82,14 @@ void pumpInput() {
     for (const auto& item : items) {
         switch (item.kind) {
             case platform::SourceItem::Kind::Key:
+                // A key while a button is held: the release was lost, so it comes first and
+                // a hold loop ends before the key is handled.
+                releaseHeldButtons();
                 acceptKey(item.key.code, item.key.modifiers);
+                break;
+            case platform::SourceItem::Kind::Paste:
+                releaseHeldButtons();
+                acceptPaste(item.text);
                 break;
             case platform::SourceItem::Kind::Mouse:
                 acceptMouseReport(static_cast<int>(item.mouse.action), item.mouse.button,
@@ -142,6 +149,7 @@ int pollEvent() {
     if (isQuitRequested()) return 1;
     if (!isMousePresent()) return 0;
     pumpInput();
+    releaseStaleButtons();
     // Without consuming: a press counts while held or unseen, motion while pending.
     const bool left = mouse.isDown[0] || mouse.unseenPresses[0] > 0;
     const bool right = mouse.isDown[1] || mouse.unseenPresses[1] > 0;

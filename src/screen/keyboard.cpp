@@ -65,8 +65,33 @@ void acceptQuit() {
     keyboard.isQuitSeen = true;
 }
 
+void acceptPaste(const std::string& text) {
+    keyboard.keys.push_back({KeyCode::Paste, 0});
+    keyboard.pastes.push_back(text);
+}
+
+std::string takePastedText() {
+    if (keyboard.pastes.empty()) return {};
+    std::string text = std::move(keyboard.pastes.front());
+    keyboard.pastes.pop_front();
+    return text;
+}
+
+namespace {
+// A paste with no text field waiting is discarded, with a beep, before anyone sees it.
+void discardStrayPastes() {
+    while (!keyboard.keys.empty() && keyboard.keys.front().code == KeyCode::Paste &&
+           keyboard.textFieldDepth == 0) {
+        keyboard.keys.pop_front();
+        takePastedText();
+        beep();
+    }
+}
+}  // namespace
+
 int biosKeyWaiting() {
     pumpInput();
+    discardStrayPastes();
     return (!keyboard.keys.empty() || keyboard.isQuitSeen) ? 1 : 0;
 }
 

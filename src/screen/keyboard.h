@@ -5,6 +5,7 @@
 #pragma once
 #include <cstdint>
 #include <deque>
+#include <string>
 
 #include "platform/key_codes.h"
 // The rest of the input services, so one include gives them all.
@@ -34,8 +35,10 @@ struct KeyboardState {
     std::deque<QueuedKey> keys;  // decoded, not yet read
     std::uint8_t modifiers = 0;  // platform kMod* bits of the last key or mouse report
     bool isScrollLock = false;
-    bool isAltPending = false;  // F12 was pressed: the next key takes Alt
-    bool isQuitSeen = false;    // Quit arrived: it is returned for ever after
+    bool isAltPending = false;       // F12 was pressed: the next key takes Alt
+    bool isQuitSeen = false;         // Quit arrived: it is returned for ever after
+    std::deque<std::string> pastes;  // the text of each KeyCode::Paste queued, in order
+    int textFieldDepth = 0;          // text fields waiting for input: a paste goes to them
 };
 
 extern KeyboardState keyboard;
@@ -63,6 +66,18 @@ int takeQueuedKey();
 // fallbacks) and for the quit request.
 void acceptKey(int code, std::uint8_t modifiers);
 void acceptQuit();
+// A paste: queued as KeyCode::Paste with its text.
+void acceptPaste(const std::string& text);
+// The text of the KeyCode::Paste just read (empty when there is none).
+std::string takePastedText();
+// While one lives, a text field waits: pastes reach it instead of being discarded.
+class TextFieldInput {
+  public:
+    TextFieldInput() { ++keyboard.textFieldDepth; }
+    ~TextFieldInput() { --keyboard.textFieldDepth; }
+    TextFieldInput(const TextFieldInput&) = delete;
+    TextFieldInput& operator=(const TextFieldInput&) = delete;
+};
 // Modifiers of a mouse report count as the shift state too.
 void noteModifiers(std::uint8_t modifiers);
 

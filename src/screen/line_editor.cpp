@@ -148,6 +148,19 @@ bool applyEditKey(std::string& work, int& pos, int key, int width, CharClass cha
     return true;
 }
 
+// A paste types its characters while the field has room (never over what is there); one the
+// field does not take ends it with a beep.
+void applyPaste(std::string& work, int& pos, int width, CharClass charClass, bool replaces) {
+    for (const char c : takePastedText()) {
+        if (!replaces && static_cast<int>(work.size()) >= width) return;
+        if (!applyEditKey(work, pos, static_cast<unsigned char>(c), width, charClass, replaces)) {
+            beep();
+            return;
+        }
+        replaces = false;
+    }
+}
+
 int digitsOf(long long n) {
     int d = 1;
     for (n = n < 0 ? -n : n; n >= 10; n /= 10) ++d;
@@ -210,6 +223,7 @@ int editLine(const FieldSpot& spot, std::string& text, int minimumLength, int wi
     endFrame();
     bool isFirst = true;
     int result = 0;
+    const TextFieldInput takesPastes;
     for (;;) {
         const int key = waitEvent();
         if (key == keys::Quit) break;
@@ -228,7 +242,10 @@ int editLine(const FieldSpot& spot, std::string& text, int minimumLength, int wi
             beep();
             continue;
         }
-        if (!applyEditKey(work, pos, key, width, charClass, isFirst && replaceFirst)) beep();
+        if (key == keys::Paste)
+            applyPaste(work, pos, width, charClass, isFirst && replaceFirst);
+        else if (!applyEditKey(work, pos, key, width, charClass, isFirst && replaceFirst))
+            beep();
         isFirst = false;
         drawField(spot, work, width);
         setCursor(w, spot.row, spot.column + pos);

@@ -79,11 +79,20 @@ void hideMouse() {
     --mouse.hideCount;
 }
 
+void releaseHeldButtons() {
+    mouse.isDown.fill(false);
+}
+
+void releaseStaleButtons() {
+    if (readTicks() - mouse.lastReportTick > kHeldWithoutReportTicks) releaseHeldButtons();
+}
+
 void acceptMouseReport(int action, int button, int row, int column, std::uint8_t modifiers) {
     // Many terminals keep Shift+click for their own selection: Alt+click stands for it.
     if ((modifiers & platform::kModAlt) != 0) modifiers |= platform::kModShift;
     noteModifiers(modifiers);
     if (!mouse.isPresent) return;
+    mouse.lastReportTick = readTicks();
     mouse.motionX += (column - mouse.rawColumn) * kPixelsPerCell;
     mouse.motionY += (row - mouse.rawRow) * kPixelsPerCell;
     mouse.rawRow = row;
@@ -112,6 +121,7 @@ int mouseButtonDown(int button) {
     if (!mouse.isPresent || !isValidButton(button)) return 0;
     pumpInput();
     expireLatches();
+    releaseStaleButtons();
     bool isDown = mouse.isDown[button];
     if (mouse.unseenPresses[button] > 0) {
         isDown = true;

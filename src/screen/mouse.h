@@ -15,6 +15,9 @@ struct Window;
 inline constexpr int kMouseButtons = 3;  // left, right, middle
 inline constexpr int kPixelsPerCell = 8;
 inline constexpr int kLatchTicks = 9;  // an unseen press is forgotten after this
+// A held button with no report for this long (5 s) counts as released: terminals drop the
+// release when the focus leaves during a drag.
+inline constexpr std::uint32_t kHeldWithoutReportTicks = 91;
 inline constexpr int kDefaultDoubleClickTicks = 6;
 
 struct MouseLimits {
@@ -45,6 +48,7 @@ struct MouseState {
     MouseLimits limits{};
     int hideCount = 0;  // the terminal shows its own pointer; only balanced here
     int doubleClickTicks = kDefaultDoubleClickTicks;
+    std::uint32_t lastReportTick = 0;  // when the terminal last reported the mouse
 };
 
 extern MouseState mouse;
@@ -58,6 +62,10 @@ bool isMousePresent();
 
 void showMouse();
 void hideMouse();
+// A key came: any button still held counts as released first (its release was lost).
+void releaseHeldButtons();
+// Releases the buttons held with no report for kHeldWithoutReportTicks.
+void releaseStaleButtons();
 // 1 when the button (0 left, 1 right, 2 middle) is down or has an unseen press;
 // then stores the position as the last mouse position.
 int mouseButtonDown(int button);

@@ -314,6 +314,51 @@ TEST(KeyDecoder, SplitSequenceDecodesOnce) {
     EXPECT_EQ(items[1].key.code, 'x');
 }
 
+// What a bracketed paste delivers: one Paste item with the printable characters of its first
+// line, in code page 437, and never a key; the keys around it stay keys.
+TEST(KeyDecoder, BracketedPasteIsTextAndNeverKeys) {
+    struct Case {
+        const char* label;
+        std::vector<std::string> reads;  // as the bytes arrive
+        std::vector<std::string> pastes;
+        std::vector<int> keys;
+    };
+    const Case cases[] = {
+        {"two lines", {"\x1b[200~abc\nxyz\x1b[201~"}, {"abc"}, {}},
+        {"carriage return", {"\x1b[200~ab\rF\x1b[201~"}, {"ab"}, {}},
+        {"escapes inside", {"\x1b[200~a\x1b[Ab\tc\x1b[201~"}, {"abc"}, {}},
+        {"UTF-8", {"\x1b[200~\xc3\xa9\xc2\xa3\xe2\x99\xa5\x1b[201~"}, {"\x82\x9c"}, {}},
+        {"keys around", {"x\x1b[200~ab\x1b[201~\x1b[B"}, {"ab"}, {'x', 336}},
+        {"marks split across reads", {"\x1b[20", "0~ab\ncd\x1b[2", "01~y"}, {"ab"}, {'y'}},
+        {"empty", {"\x1b[200~\x1b[201~"}, {""}, {}},
+        // A start mark with no end (it used to be dropped as garbage): what follows is text.
+        {"no end mark", {"\x1b[200~q\x1b[20"}, {"q"}, {}},
+        {"long line",
+         {"\x1b[200~" + std::string(2000, 'k') + "\x1b[201~"},
+         {std::string(kMaxPasteLine, 'k')},
+         {}},
+    };
+    for (const Case& c : cases) {
+        resetTermInput();
+        std::vector<SourceItem> items;
+        long long now = 0;
+        for (const std::string& bytes : c.reads) {
+            takeTerminalBytes(bytes, ++now);
+            decodeTerminalBytes(++now, D::Xterm, items);
+        }
+        // Whatever has not ended yet ends when the bytes stop.
+        decodeTerminalBytes(now + kPasteTimeoutMs, D::Xterm, items);
+        std::vector<std::string> pastes;
+        std::vector<int> keys;
+        for (const auto& i : items) {
+            if (i.kind == SourceItem::Kind::Paste) pastes.push_back(i.text);
+            if (i.kind == SourceItem::Kind::Key) keys.push_back(i.key.code);
+        }
+        EXPECT_EQ(pastes, c.pastes) << c.label;
+        EXPECT_EQ(keys, c.keys) << c.label;
+    }
+}
+
 TEST(KeyDecoder, GarbageIsDroppedWithoutLosingTheNextKey) {
     const std::string overlong = "\x1b[" + std::string(300, '1') + "~";
     const std::pair<const char*, std::string> cases[] = {
@@ -323,7 +368,6 @@ TEST(KeyDecoder, GarbageIsDroppedWithoutLosingTheNextKey) {
         {"overlong sequence", overlong},
         {"focus report", "\x1b[I"},
         {"unknown SS3", "\x1bOz"},
-        {"bracketed paste mark", "\x1b[200~"},
         {"stray continuation byte", "\x80"},
         {"invalid UTF-8 lead", "\xff"},
         {"device attributes reply", "\x1b[?62;22c"},

@@ -26,7 +26,7 @@ namespace {
 TEST(TermSession, LeaveBytesUndoEveryMode) {
     const std::string leave = sessionLeaveBytes(true);
     for (const char* undo : {"\x1b[?1006l", "\x1b[?1003l", "\x1b[?1002l", "\x1b[0 q", "\x1b[?25h",
-                             "\x1b[?7h", "\x1b[0m", "\x1b[<u", "\x1b[>4m"})
+                             "\x1b[?7h", "\x1b[0m", "\x1b[<u", "\x1b[>4m", "\x1b[?2004l"})
         EXPECT_NE(leave.find(undo), std::string::npos) << undo + 1;
     // The alternate screen goes last: everything before it acts on the program's screen.
     EXPECT_TRUE(leave.ends_with("\x1b[?1049l"));
@@ -36,8 +36,8 @@ TEST(TermSession, LeaveBytesUndoEveryMode) {
 TEST(TermSession, EntryBytesSetEveryMode) {
     const std::string entry = sessionEntryBytes(true);
     EXPECT_TRUE(entry.starts_with("\x1b[?1049h")) << "alternate screen first";
-    for (const char* mode :
-         {"\x1b[?7l", "\x1b[?25l", "\x1b[2J", "\x1b[?1002h", "\x1b[?1003h", "\x1b[?1006h"})
+    for (const char* mode : {"\x1b[?7l", "\x1b[?25l", "\x1b[2J", "\x1b[?1002h", "\x1b[?1003h",
+                             "\x1b[?1006h", "\x1b[?2004h"})
         EXPECT_NE(entry.find(mode), std::string::npos) << mode + 1;
     EXPECT_EQ(sessionEntryBytes(false).find("\x1b[?1003h"), std::string::npos);
 }

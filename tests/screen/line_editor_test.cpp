@@ -110,6 +110,45 @@ TEST_F(Fields, AFullFieldOverwritesAtTheCursor) {
     EXPECT_EQ(text, "XYcde");
 }
 
+// A paste types its first line's printable characters while the field has room, and never
+// acts as keys; with no field waiting it is discarded with a beep.
+TEST_F(Fields, APasteFillsTheFieldAndNothingMore) {
+    const struct {
+        const char* before;
+        const char* pasted;
+        const char* after;
+    } cases[] = {
+        {"", "abc", "abc"},
+        {"xy", "abc", "xyabc"},          // inserted at the cursor's end of the text
+        {"", "abcdefghij", "abcdefgh"},  // up to the field's width
+        {"abcdefgh", "zz", "abcdefgh"},  // a full field takes nothing
+        {"",
+         "a\x82"
+         "b",
+         "a"},  // a character the field does not take ends it
+    };
+    for (const auto& c : cases) {
+        std::string text = c.before;
+        platform::scriptKey(keys::End);
+        platform::scriptPaste(c.pasted);
+        platform::scriptKey(keys::Return);
+        EXPECT_EQ(editText(spot(kExits), text, 0, 8), keys::Return) << c.pasted;
+        EXPECT_EQ(text, c.after) << c.pasted;
+    }
+}
+
+TEST_F(Fields, APasteWithNoFieldWaitingIsDiscardedWithABeep) {
+    const int bells = platform::bellCount() + test::headlessTerminal().bells;
+    platform::scriptPaste("abc");
+    platform::scriptKey('x');
+    EXPECT_EQ(readKey(), 'x');
+    EXPECT_GT(platform::bellCount() + test::headlessTerminal().bells, bells);
+    std::string text;
+    platform::scriptKey(keys::Return);
+    EXPECT_EQ(editText(spot(kExits), text, 0, 8), keys::Return);
+    EXPECT_EQ(text, "") << "the discarded paste does not wait for the next field";
+}
+
 TEST_F(Fields, EscapeKeepsTheTextAndNoEscapeBeeps) {
     std::string text = "keep";
     platform::scriptKeys("zz");

@@ -5,7 +5,9 @@
 #include <vector>
 
 #include "platform/headless_input.h"
+#include "platform/key_codes.h"
 #include "screen/events.h"
+#include "screen/keyboard.h"
 #include "screen/window.h"
 #include "support/test_state.h"
 
@@ -13,6 +15,7 @@ namespace tram::screen {
 namespace {
 
 namespace p = platform;
+namespace keys = platform::key_codes;
 
 // A window record is all the mouse services read: its origin and size.
 Window windowAt(int originRow, int originColumn, int rows, int columns) {
@@ -172,6 +175,31 @@ TEST_F(MouseTest, LoopWhileButtonDownEndsAtTheRelease) {
     }
     EXPECT_EQ(columns, (std::vector<int>{5, 6, 7}));
     EXPECT_LT(readTicks(), 10u) << "the loop ended at the release, not at the script's end";
+}
+
+// A terminal that lost the release (focus left during a drag): the hold loop, which takes
+// no keys, must not keep the keys waiting.
+TEST_F(MouseTest, AKeyWhileAButtonIsHeldIsItsReleaseFirst) {
+    p::scriptMousePress(5, 5);
+    p::scriptIdle(2);
+    p::scriptKey(keys::Down);
+    p::scriptIdle(200);
+    setEventMask(kEventLeftRelease | kEventMotion);
+    ASSERT_EQ(mouseButtonDown(0), 1);
+    while (mouseButtonDown(0) != 0) waitEvent();
+    EXPECT_LT(readTicks(), 10u) << "the loop ended at the key";
+    ASSERT_EQ(keyWaiting(), 1);
+    EXPECT_EQ(readKey(), keys::Down) << "and the key is handled after it";
+}
+
+TEST_F(MouseTest, AButtonHeldWithNoReportForFiveSecondsIsReleased) {
+    p::scriptMousePress(5, 5);
+    p::scriptIdle(300);
+    setEventMask(kEventLeftRelease | kEventMotion);
+    ASSERT_EQ(mouseButtonDown(0), 1);
+    while (mouseButtonDown(0) != 0) waitEvent();
+    EXPECT_GE(readTicks(), kHeldWithoutReportTicks);
+    EXPECT_LE(readTicks(), kHeldWithoutReportTicks + 3);
 }
 
 TEST_F(MouseTest, SaveAndRestoreKeepLimitsAndPosition) {
