@@ -275,7 +275,7 @@ TEST_F(EndToEnd, HangUpDuringAQuestionStillSavesAndRestores) {
     const int pid = tmux.programPid();
     ASSERT_GT(pid, 0);
     ASSERT_EQ(::kill(pid, SIGHUP), 0);
-    ASSERT_TRUE(tmux.waitFor("saved in AUTOSAVE.WRK")) << tmux.screen();
+    ASSERT_TRUE(tmux.waitFor("saved in " + (dir / "AUTOSAVE.WRK").string())) << tmux.screen();
     expectTerminalGivenBack();
     EXPECT_TRUE(fs::exists(dir / "AUTOSAVE.WRK"));
     EXPECT_EQ(test::readFileText(dir / "start.WRK"), startBytes_);

@@ -98,6 +98,16 @@ class TmuxSession {
         tmux(std::string("send-keys -t t ") + (literal ? "-l " : "") + keys);
     }
     void type(const std::string& text) { send(shellQuoted(text), true); }
+    // Pastes as the terminal does: bracketed when the program turned that mode on.
+    void paste(const std::string& text) {
+        tmux("set-buffer -b tram " + shellQuoted(text));
+        tmux("paste-buffer -p -d -b tram -t t");
+    }
+    void resize(int columns, int rows) {
+        tmux("resize-window -t t -x " + std::to_string(columns) + " -y " + std::to_string(rows));
+    }
+    // The screen with its colours as escape sequences.
+    std::string screenWithColours() { return commandOutput(base() + " capture-pane -p -e -t t"); }
     std::string screen() { return commandOutput(base() + " capture-pane -p -t t"); }
     // Polls the screen until it holds `text`; false after the time runs out.
     bool waitFor(const std::string& text, int milliseconds = 5000) {
