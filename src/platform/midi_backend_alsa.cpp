@@ -53,11 +53,17 @@ class AlsaBackend final : public MidiBackend {
             if (snd_seq_parse_address(seq_, &addr, destination.c_str()) < 0) return false;
             if (forOutput && snd_seq_connect_to(seq_, outPort_, addr.client, addr.port) < 0)
                 return false;
+            if (forOutput) destinationAddress_ = addr;
             if (input_ && snd_seq_connect_from(seq_, inPort_, addr.client, addr.port) < 0)
                 return false;
             destination_ = destination;
         }
-        if (input_) {
+        // The sequencer announces ports and clients that go away on its system port: the
+        // reader watches for the destination among them.
+        const bool watches = forOutput && destinationAddress_.client != 0 &&
+                             snd_seq_connect_from(seq_, announcePort(), SND_SEQ_CLIENT_SYSTEM,
+                                                  SND_SEQ_PORT_SYSTEM_ANNOUNCE) >= 0;
+        if (input_ || watches) {
             stopFd_ = eventfd(0, EFD_CLOEXEC);
             reader_ = std::thread([this] { readLoop(); });
         }
@@ -91,8 +97,9 @@ class AlsaBackend final : public MidiBackend {
 
   private:
     // Into the output buffer; a full buffer is drained first. False when nothing waits in it.
+    // A destination that went away takes nothing more.
     bool queueEvent(std::span<const std::uint8_t> message) {
-        if (outPort_ < 0 || message.empty()) return false;
+        if (outPort_ < 0 || message.empty() || isLost()) return false;
         snd_seq_event_t ev;
         snd_seq_ev_clear(&ev);
         bool exclusive = message[0] == 0xF0 || message[0] < 0x80;
@@ -118,6 +125,25 @@ class AlsaBackend final : public MidiBackend {
         if (snd_seq_event_output(seq_, &ev) >= 0) return true;
         snd_seq_drain_output(seq_);
         return snd_seq_event_output(seq_, &ev) >= 0;
+    }
+
+    // Announcements need a writable port: the input port when there is one, else a port of
+    // our own that nobody else may connect to.
+    int announcePort() {
+        if (inPort_ >= 0) return inPort_;
+        if (watchPort_ < 0)
+            watchPort_ = snd_seq_create_simple_port(seq_, "Announcements", SND_SEQ_PORT_CAP_WRITE,
+                                                    SND_SEQ_PORT_TYPE_APPLICATION);
+        return watchPort_;
+    }
+
+    // True for an announcement that the destination went away.
+    bool isDestinationGone(const snd_seq_event_t& ev) const {
+        if (ev.source.client != SND_SEQ_CLIENT_SYSTEM) return false;
+        const snd_seq_addr_t& gone = ev.data.addr;
+        if (ev.type == SND_SEQ_EVENT_CLIENT_EXIT) return gone.client == destinationAddress_.client;
+        return ev.type == SND_SEQ_EVENT_PORT_EXIT && gone.client == destinationAddress_.client &&
+               gone.port == destinationAddress_.port;
     }
 
     bool setUpInput() {
@@ -155,6 +181,8 @@ class AlsaBackend final : public MidiBackend {
             if (fds.back().revents != 0) return;
             snd_seq_event_t* ev = nullptr;
             while (snd_seq_event_input(seq_, &ev) >= 0 && ev) {
+                if (isDestinationGone(*ev)) markLost(destination_, "the port went away");
+                if (!input_ || ev->source.client == SND_SEQ_CLIENT_SYSTEM) continue;
                 long n = snd_midi_event_decode(decoder_, bytes.data(),
                                                static_cast<long>(bytes.size()), ev);
                 if (n <= 0) continue;
@@ -175,6 +203,8 @@ class AlsaBackend final : public MidiBackend {
     snd_midi_event_t* encoder_ = nullptr;
     snd_midi_event_t* decoder_ = nullptr;
     std::string destination_;
+    snd_seq_addr_t destinationAddress_{};  // client 0: none connected by us
+    int watchPort_ = -1;
     std::mutex sendLock_;
     int stopFd_ = -1;
     std::thread reader_;
@@ -185,7 +215,8 @@ Result<std::unique_ptr<MidiBackend>> openAlsaBackend(const std::string& destinat
                                                      MidiInputHandler input, bool forOutput) {
     snd_lib_error_set_handler(quietAlsa);
     snd_seq_t* seq = nullptr;
-    int streams = (forOutput ? SND_SEQ_OPEN_OUTPUT : 0) | (input ? SND_SEQ_OPEN_INPUT : 0);
+    // Input always: a destination's going away is announced as an incoming event.
+    int streams = (forOutput ? SND_SEQ_OPEN_OUTPUT : 0) | SND_SEQ_OPEN_INPUT;
     if (streams == (SND_SEQ_OPEN_OUTPUT | SND_SEQ_OPEN_INPUT)) streams = SND_SEQ_OPEN_DUPLEX;
     if (snd_seq_open(&seq, "default", streams, SND_SEQ_NONBLOCK) < 0)
         return Error{kBackendUnavailable, "no ALSA sequencer"};

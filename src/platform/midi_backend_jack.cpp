@@ -34,7 +34,8 @@ class JackBackend final : public MidiBackend {
     explicit JackBackend(MidiInputHandler input) : input_(input) {}
     ~JackBackend() override {
         if (client_) {
-            jack_deactivate(client_);
+            // After a shutdown only the close is allowed on the client.
+            if (!isServerGone_.load()) jack_deactivate(client_);
             jack_client_close(client_);
         }
         if (reader_.joinable()) {
@@ -56,6 +57,8 @@ class JackBackend final : public MidiBackend {
         jack_status_t status{};
         client_ = jack_client_open("trambelo", JackNoStartServer, &status);
         if (!client_) return false;
+        clientName_ = jack_get_client_name(client_);
+        jack_on_info_shutdown(client_, onShutdown, this);
         clockOffsetMicros_ = static_cast<std::int64_t>(jack_get_time()) - clockMicros();
         if (forOutput) {
             outPort_ = jack_port_register(client_, "midi_out", JACK_DEFAULT_MIDI_TYPE,
@@ -80,7 +83,7 @@ class JackBackend final : public MidiBackend {
     // Called by the clock thread: into the ring, placed at its frame by the process cycle.
     void send(std::span<const std::uint8_t> message, std::int64_t dueMicros,
               std::uint32_t) override {
-        if (!out_) return;
+        if (!out_ || isLost()) return;
         for (std::size_t at = 0; at < message.size(); at += kMaxEvent) {
             std::size_t length = std::min(kMaxEvent, message.size() - at);
             EventHeader header{dueMicros + clockOffsetMicros_, static_cast<std::uint32_t>(length)};
@@ -91,7 +94,7 @@ class JackBackend final : public MidiBackend {
     }
 
     void drain() override {
-        if (!out_) return;
+        if (!out_ || isServerGone_.load()) return;
         auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(500);
         while (jack_ringbuffer_read_space(out_) > 0 && std::chrono::steady_clock::now() < until)
             std::this_thread::sleep_for(std::chrono::milliseconds(1));
@@ -100,7 +103,7 @@ class JackBackend final : public MidiBackend {
     }
 
     std::string describe() const override {
-        std::string where = "the JACK server, client " + std::string(jack_get_client_name(client_));
+        std::string where = "the JACK server, client " + clientName_;
         if (!connectedTo_.empty()) where += ", connected to " + connectedTo_;
         return where;
     }
@@ -117,6 +120,15 @@ class JackBackend final : public MidiBackend {
             ok = jack_connect(client_, port.c_str(), jack_port_name(inPort_)) == 0 || ok;
         if (ok) connectedTo_ = port;
         return ok;
+    }
+
+    // From the server's thread when it stops or throws us out: nothing is heard from here
+    // on, and the foreground says so once.
+    static void onShutdown(jack_status_t, const char* reason, void* self) {
+        auto* backend = static_cast<JackBackend*>(self);
+        backend->isServerGone_.store(true);
+        backend->markLost("the JACK server",
+                          reason != nullptr && *reason != '\0' ? reason : "the server stopped");
     }
 
     static int processCallback(jack_nframes_t frames, void* self) {
@@ -207,6 +219,8 @@ class JackBackend final : public MidiBackend {
     std::int64_t clockOffsetMicros_ = 0;  // jack_get_time() - clockMicros()
     std::atomic<std::int64_t> periodMicros_{0};
     std::string connectedTo_;
+    std::string clientName_;
+    std::atomic<bool> isServerGone_{false};
     int wakeFd_ = -1;
     std::atomic<bool> stopping_{false};
     std::thread reader_;
