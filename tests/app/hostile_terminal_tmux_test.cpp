@@ -13,6 +13,7 @@
 #include <thread>
 
 #include "app/end_to_end_fixture.h"
+#include "support/small_file_system.h"
 
 namespace tram::app {
 namespace {
@@ -61,6 +62,32 @@ TEST_F(HostileTerminal, AMidiPipeWhoseReaderLeavesStopsTheOutputAndNothingElse) 
         EXPECT_EQ(pane.screen().find("-icanon"), std::string::npos) << pane.screen();
         fs::remove(dir / "AUTOSAVE.WRK");
     }
+}
+
+// A quit signal with a changed song on a full disk: the closing text says where and why the
+// auto-save failed, and the exit code says the work was lost.
+TEST_F(HostileTerminal, AFailedAutoSaveOnASignalSaysWhyAndEndsWithOne) {
+    test::SmallFileSystem disk(dir / "disk", "size=64k");
+    ASSERT_TRUE(disk.isMounted()) << disk.whyNot();
+    writeStartSong();
+    fs::copy_file(dir / "start.WRK", dir / "disk" / "start.WRK");
+    ASSERT_TRUE(
+        tmux.start(dir / "disk", program_.string(), {"-b", "start.WRK"}, kVirtualInterface));
+    ASSERT_TRUE(tmux.waitFor("Bass", 10000)) << tmux.screen();
+    tmux.send("Down Right Right Right Enter");  // a change: track 2 plays
+    ASSERT_TRUE(tmux.waitFor("Bass            --------------- PLAY")) << tmux.screen();
+    test::writeFileText(dir / "disk" / "filler", std::string(64 * 1024, 'x'));  // now full
+    const int pid = tmux.programPid();
+    ASSERT_GT(pid, 0);
+    ASSERT_EQ(::kill(pid, SIGTERM), 0);
+    ASSERT_TRUE(tmux.waitFor("EXIT=1")) << tmux.screen();
+    std::string text = tmux.screen();  // the closing text may wrap at the screen's edge
+    std::erase(text, '\n');
+    EXPECT_NE(text.find("AUTOSAVE.WRK could not be written in " + (dir / "disk").string() +
+                        ": No space left on device"),
+              std::string::npos)
+        << tmux.screen();
+    EXPECT_FALSE(fs::exists(dir / "disk" / "AUTOSAVE.WRK"));
 }
 
 TEST_F(HostileTerminal, ALogPipeWithoutReaderDoesNotHoldStartUp) {
