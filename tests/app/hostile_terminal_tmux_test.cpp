@@ -13,6 +13,7 @@
 #include <thread>
 
 #include "app/end_to_end_fixture.h"
+#include "app/title_screen.h"
 #include "support/small_file_system.h"
 
 namespace tram::app {
@@ -96,8 +97,10 @@ TEST_F(HostileTerminal, ALogPipeWithoutReaderDoesNotHoldStartUp) {
     const auto start = std::chrono::steady_clock::now();
     ASSERT_TRUE(startProgram({}, {"TRAM_MPU=virtual", "TRAM_MIDI_OUT=log:" + fifo.string(),
                                   "TRAM_MIDI_IN=none", "TERM=xterm"}));
-    ASSERT_TRUE(tmux.waitFor("Num Name", 2000)) << tmux.screen();
-    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(2));
+    // The title screen stands for its own two seconds first; the open adds no wait after it.
+    const auto bound = std::chrono::milliseconds(kTitleWaitTicks * 1000 * 10 / 182 + 2000);
+    ASSERT_TRUE(tmux.waitFor("Num Name", static_cast<int>(bound.count()))) << tmux.screen();
+    EXPECT_LT(std::chrono::steady_clock::now() - start, bound);
     EXPECT_TRUE(tmux.waitFor("No such device or address")) << tmux.screen();
     tmux.send("M-f");
     ASSERT_TRUE(tmux.waitFor("Quit"));

@@ -26,6 +26,9 @@ class JackShutdown : public EndToEnd {
     }
     void TearDown() override {
         test::stopProcess(jackd);
+        // The client's semaphore outlives a server that went first; the name is ours alone.
+        std::error_code ec;
+        fs::remove("/dev/shm/jack_sem.0_" + server + "_trambelo", ec);
         unsetenv("JACK_DEFAULT_SERVER");
         EndToEnd::TearDown();
     }
@@ -49,10 +52,11 @@ TEST_F(JackShutdown, AServerStoppedDuringPlayIsReportedAndTheProgramGoesOn) {
     tmux.send("F4");
     ASSERT_TRUE(waitForTransport("P")) << tmux.screen();
     std::this_thread::sleep_for(std::chrono::milliseconds(300));
-    ::kill(jackd, SIGKILL);
-    EXPECT_TRUE(tmux.waitFor("MIDI output stopped: the JACK server", 10000)) << tmux.screen();
+    // Stopped politely: a killed server would leave its entry in JACK's registry of servers,
+    // which holds only eight.
     test::stopProcess(jackd);
     jackd = -1;
+    EXPECT_TRUE(tmux.waitFor("MIDI output stopped: the JACK server", 10000)) << tmux.screen();
 
     tmux.send("F4");  // stops, as before
     ASSERT_TRUE(waitForTransport(" ")) << tmux.screen();
