@@ -110,6 +110,9 @@ void waitForEvent(bool isPaced) {
     int timeout = events.idleDelay != nullptr ? events.idleDelay() : tick;
     if (timeout == 0) timeout = 1;
     if (isPaced && (timeout < 0 || timeout > tick)) timeout = tick;
+    // A held button whose reports stopped is released after a while: wake for it.
+    const int stale = millisecondsUntilStaleRelease();
+    if (stale >= 0 && (timeout < 0 || timeout > stale)) timeout = stale;
     platform::inputSource().wait(timeout);
     pumpInput();
 }

@@ -87,6 +87,14 @@ void releaseStaleButtons() {
     if (readTicks() - mouse.lastReportTick > kHeldWithoutReportTicks) releaseHeldButtons();
 }
 
+int millisecondsUntilStaleRelease() {
+    if (std::find(mouse.isDown.begin(), mouse.isDown.end(), true) == mouse.isDown.end()) return -1;
+    const std::uint32_t quiet = readTicks() - mouse.lastReportTick;
+    const std::uint32_t left =
+        quiet > kHeldWithoutReportTicks ? 0 : kHeldWithoutReportTicks + 1 - quiet;
+    return static_cast<int>(left * 10'000 / 182) + 1;
+}
+
 void acceptMouseReport(int action, int button, int row, int column, std::uint8_t modifiers) {
     // Many terminals keep Shift+click for their own selection: Alt+click stands for it.
     if ((modifiers & platform::kModAlt) != 0) modifiers |= platform::kModShift;

@@ -66,6 +66,8 @@ void hideMouse();
 void releaseHeldButtons();
 // Releases the buttons held with no report for kHeldWithoutReportTicks.
 void releaseStaleButtons();
+// How long a wait may sleep before a held button goes stale; -1 when none is held.
+int millisecondsUntilStaleRelease();
 // 1 when the button (0 left, 1 right, 2 middle) is down or has an unseen press;
 // then stores the position as the last mouse position.
 int mouseButtonDown(int button);

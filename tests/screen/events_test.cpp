@@ -165,6 +165,24 @@ TEST_F(EventsTest, AHeldButtonWakesTheWaitNextTickWhateverTheIdleDelay) {
     p::setInputSource(nullptr);
 }
 
+// A held button is released after five seconds without a report, so no wait may sleep
+// past that; here the key that comes after three waits is the release.
+TEST_F(EventsTest, AHeldButtonLimitsTheSleepToItsReleaseAfterSilence) {
+    RecordingSource source(true);
+    p::setInputSource(&source);
+    initMouse();
+    setEventMask(kEventLeftRelease);
+    setIdleDelayHook([] { return -1; });
+    EXPECT_EQ(waitEvent(), kMouseEventCode);
+    EXPECT_EQ(lastMouseEvent(), kEventLeftRelease);
+    ASSERT_EQ(source.waits.size(), 3u);
+    for (int w : source.waits) {
+        EXPECT_GE(w, 1);
+        EXPECT_LE(w, static_cast<int>(kHeldWithoutReportTicks + 1) * 10'000 / 182 + 1);
+    }
+    p::setInputSource(nullptr);
+}
+
 TEST_F(EventsTest, PollEventConsumesNothing) {
     EXPECT_EQ(pollEvent(), 0);
     p::scriptKeys("a");
