@@ -54,8 +54,7 @@ class LogBackend final : public MidiBackend {
             used_ += stampLength;
             buffer_[used_++] = ' ';
             used_ = static_cast<std::size_t>(
-                std::to_chars(buffer_.data() + used_, buffer_.data() + buffer_.size(), m.tick)
-                    .ptr -
+                std::to_chars(buffer_.data() + used_, buffer_.data() + buffer_.size(), m.tick).ptr -
                 buffer_.data());
             for (std::uint8_t b : m.bytes) {
                 room(4);
