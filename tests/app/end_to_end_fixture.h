@@ -69,6 +69,8 @@ class EndToEnd : public test::TmuxTest<test::StateTest> {
     // Terminal modes the program changes, back as a shell has them.
     void expectTerminalGivenBack() {
         ASSERT_TRUE(tmux.waitFor("EXIT=0"));
+        // The shell prints the modes just after the exit code: wait for their last line.
+        ASSERT_TRUE(tmux.waitFor("echoctl")) << tmux.screen();
         const std::string screen = tmux.screen();
         ASSERT_NE(screen.find("icanon"), std::string::npos) << screen;
         for (const char* off : {"-icanon", "-echo ", "-isig", "-icrnl", "-opost"})

@@ -59,6 +59,7 @@ TEST_F(HostileTerminal, AMidiPipeWhoseReaderLeavesStopsTheOutputAndNothingElse) 
         ASSERT_EQ(::kill(pid, SIGTERM), 0);
         EXPECT_TRUE(pane.waitFor("saved in " + (dir / "AUTOSAVE.WRK").string())) << pane.screen();
         EXPECT_TRUE(pane.waitFor("EXIT=0")) << pane.screen();
+        EXPECT_TRUE(pane.waitFor("echoctl")) << pane.screen();  // the modes follow the exit code
         EXPECT_NE(pane.screen().find("icanon"), std::string::npos) << "the terminal is back";
         EXPECT_EQ(pane.screen().find("-icanon"), std::string::npos) << pane.screen();
         fs::remove(dir / "AUTOSAVE.WRK");
