@@ -58,7 +58,7 @@ void menuHelpHook(std::optional<std::string_view> title, std::optional<std::stri
     menuTopic.isPushed = false;
     if (!title) return;
     std::string topic(*title);
-    if (item && !item->empty()) topic += " " + std::string(*item);
+    if (item && !item->empty()) topic += " " + std::string(topicItemText(*title, *item));
     menuTopic.isPushed = screen::pushHelpTopic(topic) != 0;
 }
 
@@ -66,18 +66,23 @@ bool isShiftHeld() {
     return (screen::shiftState() & (screen::kShiftLeft | screen::kShiftRight)) != 0;
 }
 
+// Many terminals keep F1 for their own help, so Shift-F1 opens help as well.
+bool isHelpKey(int key) {
+    return key == KeyCode::F1 || key == KeyCode::ShiftF1;
+}
+
 // F1 and Ctrl-F1 are handled where they are read. Inside their own action the
 // keys pass through, so help cannot open help and the dump cannot start
 // inside its own dialog.
 bool isKeyAction(int key) {
-    return !commandLoop.isInKeyAction && (key == KeyCode::F1 || key == KeyCode::CtrlF1);
+    return !commandLoop.isInKeyAction && (isHelpKey(key) || key == KeyCode::CtrlF1);
 }
 
 void runKeyAction(int key) {
     // Ctrl-F1 alone is swallowed; with Shift it is the screen dump.
     const bool wantsDump = key == KeyCode::CtrlF1 && isShiftHeld();
     commandLoop.isInKeyAction = true;
-    if (key == KeyCode::F1)
+    if (isHelpKey(key))
         screen::showHelpForCurrentTopic();
     else if (wantsDump)
         screenDumpCommand();
@@ -198,7 +203,7 @@ void dispatchEvent(int key) {
         memoryMapCommand();
         return;
     }
-    if (key == KeyCode::F1) {
+    if (isHelpKey(key)) {
         screen::showHelpForCurrentTopic();
         return;
     }

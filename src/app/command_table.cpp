@@ -316,6 +316,11 @@ void setUndoText(std::string_view name) {
     text = name.empty() ? std::string("Undo") : "Undo '" + std::string(name) + "'";
 }
 
+std::string_view topicItemText(std::string_view title, std::string_view shown) {
+    const bool isUndo = title == kMenuTitles[kEditMenu].title && shown == commandTableState.undoText;
+    return isUndo ? kCommands[kUndoRow].text : shown;
+}
+
 void updateEnables() {
     CommandTableState& s = commandTableState;
     if (!s.isBuilt) return;

@@ -99,6 +99,9 @@ void updateEnables();
 bool isRowEnabled(const Command& command);
 // "Undo", or "Undo '%s'" with the name.
 void setUndoText(std::string_view name);
+// The item text a menu's help topic is made of: the Undo item's topic stays
+// "Edit Undo" whatever its label shows.
+std::string_view topicItemText(std::string_view title, std::string_view shown);
 
 // The row with this key code, first in menu order; nullptr for none.
 const Command* commandForKey(int keyCode);

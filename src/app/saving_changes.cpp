@@ -24,7 +24,7 @@ namespace tram::app {
 
 namespace {
 
-constexpr std::string_view kSavingChangesTopic = "SAVING CHANGES";
+constexpr std::string_view kSavingChangesTopic = screen::kTopicSavingChanges;
 
 void redrawEverything() {
     views::refreshActiveView();

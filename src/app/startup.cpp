@@ -7,8 +7,11 @@
 #include "app/settings_file.h"
 #include "app/start_directory.h"
 #include "app/startup_steps.h"
+#include "app/support_files.h"
 #include "platform/program_location.h"
 #include "platform/state_reset.h"
+#include "screen/help_topics.h"
+#include "screen/help_window.h"
 
 namespace tram::app {
 
@@ -63,6 +66,13 @@ std::optional<int> changeToWorkFileDirectory() {
     return std::nullopt;
 }
 
+// Until here F1 beeps, so the setup screens, which run earlier, have no help.
+std::optional<int> openTheHelpSystem() {
+    screen::initHelp(screen::kHelpFileName, findSupportFile);
+    screen::setHelpDisplay(screen::showHelp);
+    return std::nullopt;
+}
+
 // Legend: what the step does, and its function (nullptr until its subsystem
 // joins start-up). What a not-joined step must do, and which start-up value it
 // reads, is said in its comment.
@@ -102,7 +112,8 @@ constexpr StartupStep kSteps[] = {
     // Only when startup.isMpuPresent.
     {"send the default clock-to-host rate", sendTheClockRate},
     {"reset the event filter", resetTheEventFilters},
-    {"open the help system", nullptr},
+    // The help window, hidden; the file is looked for at each F1.
+    {"open the help system", openTheHelpSystem},
     {"create the track table", createTheTrackTable},
     {"create the meter and tempo maps", createTheMaps},
     {"clear the clipboard and the undo store", clearClipboardAndUndo},

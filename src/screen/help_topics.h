@@ -13,6 +13,28 @@ inline constexpr int kTopicStackEntries = 10;
 inline constexpr std::size_t kTopicLength = 31;  // longer names are cut
 inline constexpr std::string_view kNoTopic = "HELP USING HELP!";
 
+// The topics screens push by a fixed name (menu items push "Title Item" instead,
+// from the command table). Screens push these constants, and a test checks that
+// the shipped help file has a text for each of them.
+inline constexpr std::string_view kTopicSavingChanges = "SAVING CHANGES";
+inline constexpr std::string_view kTopicTrackView = "TRACK VIEW";
+inline constexpr std::string_view kTopicEventView = "EVENT VIEW";
+inline constexpr std::string_view kTopicMeasureView = "MEASURE VIEW";
+inline constexpr std::string_view kTopicNoteView = "NOTE VIEW";
+inline constexpr std::string_view kTopicTimeStrings = "TIME STRINGS";
+inline constexpr std::string_view kTopicMeterMap = "METER MAP";
+inline constexpr std::string_view kTopicTempoMap = "TEMPO MAP";
+inline constexpr std::string_view kTopicRegionMemory = "REGION MEMORY WINDOW";
+inline constexpr std::string_view kTopicLibrarian = "SYSTEM EXCLUSIVE LIBRARIAN";
+inline constexpr std::string_view kTopicNotepad = "NOTEPAD";
+inline constexpr std::string_view kTopicTerminal = "TERMINAL KEYS";  // reached as a related topic
+
+inline constexpr std::array<std::string_view, 13> kFixedHelpTopics{
+    kNoTopic,          kTopicSavingChanges, kTopicTrackView,    kTopicEventView, kTopicMeasureView,
+    kTopicNoteView,    kTopicTimeStrings,   kTopicMeterMap,     kTopicTempoMap,  kTopicRegionMemory,
+    kTopicLibrarian,   kTopicNotepad,       kTopicTerminal,
+};
+
 struct HelpTopicState {
     std::array<std::string, kTopicStackEntries> topics{};
     int depth = 0;                                      // entries kept, 0-10

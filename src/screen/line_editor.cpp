@@ -319,7 +319,7 @@ int editByte(const FieldSpot& spot, std::uint8_t& value, unsigned lowest, unsign
 }
 
 int editTime(const FieldSpot& spot, std::uint32_t& ticks) {
-    ScopedHelpTopic topic("TIME STRINGS");
+    ScopedHelpTopic topic(kTopicTimeStrings);
     const TimeFieldHooks& hooks = lineEditor.timeHooks;
     std::vector<int> exits(
         spot.exitKeys.begin(),

@@ -7,6 +7,7 @@
 #include "platform/error_report.h"
 #include "platform/key_codes.h"
 #include "screen/dialog.h"
+#include "screen/help_topics.h"
 #include "screen/message.h"
 #include "screen/screen_output.h"
 #include "time/markers.h"
@@ -123,7 +124,7 @@ void meterMapWindow() {
                                   2,
                                   14,
                                   14,
-                                  "METER MAP",
+                                  screen::kTopicMeterMap,
                                   kModule,
                                   __LINE__,
                                   "Out of window memory"};

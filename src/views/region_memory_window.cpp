@@ -6,6 +6,7 @@
 
 #include "platform/error_report.h"
 #include "platform/key_codes.h"
+#include "screen/help_topics.h"
 #include "screen/message.h"
 #include "store/track_table.h"
 #include "time/markers.h"
@@ -135,7 +136,7 @@ void regionMemoryWindow() {
                                   2,
                                   65,
                                   time::kRegionSlotCount,
-                                  "REGION MEMORY WINDOW",
+                                  screen::kTopicRegionMemory,
                                   kModule,
                                   __LINE__,
                                   "Not enough memory"};

@@ -7,6 +7,7 @@
 #include "platform/error_report.h"
 #include "platform/key_codes.h"
 #include "screen/dialog.h"
+#include "screen/help_topics.h"
 #include "screen/message.h"
 #include "screen/screen_output.h"
 #include "screen/sound.h"
@@ -168,7 +169,7 @@ void tempoMapWindow() {
                                   2,
                                   23,
                                   14,
-                                  "TEMPO MAP",
+                                  screen::kTopicTempoMap,
                                   kModule,
                                   __LINE__,
                                   "Out of window memory"};

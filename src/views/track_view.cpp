@@ -8,6 +8,7 @@
 #include "platform/key_codes.h"
 #include "platform/state_reset.h"
 #include "screen/colour_roles.h"
+#include "screen/help_topics.h"
 #include "screen/keyboard.h"
 #include "screen/scroll_bar.h"
 #include "screen/step_keys.h"
@@ -219,7 +220,7 @@ void TrackViewOperations::close() {
 }
 
 int TrackViewOperations::run() {
-    return runViewLoop({"TRACK VIEW", handleKey, handleMouse});
+    return runViewLoop({screen::kTopicTrackView, handleKey, handleMouse});
 }
 
 void TrackViewOperations::redraw() {

@@ -74,7 +74,6 @@ TEST_F(Startup, OnlyTheSubsystemsNotBuiltYetAreNotJoined) {
     const std::vector<std::string_view> missing = stepsNotJoined();
     const std::vector<std::string_view> expected = {
         "run the configuration setup",
-        "open the help system",
     };
     EXPECT_EQ(missing, expected);
     EXPECT_EQ(startupSteps().front().name, "remember the program path");
