@@ -92,6 +92,36 @@ TEST_F(CommandLoop, F1OpensHelpOnTheSpotAndIsNeverReturned) {
     EXPECT_EQ(helpCalls.topic, "TRACK VIEW");
 }
 
+// Many terminals keep F1, so Shift-F1 opens help wherever F1 does.
+TEST_F(CommandLoop, ShiftF1OpensHelpAsF1Does) {
+    helpCalls = {};
+    screen::setHelpDisplay(countHelp);
+    screen::pushHelpTopic("TRACK VIEW");
+    platform::scriptKey(keys::ShiftF1);
+    platform::scriptKeys("a");
+    EXPECT_EQ(commandReadKey(), 'a');
+    EXPECT_EQ(helpCalls.count, 1);
+    EXPECT_EQ(helpCalls.topic, "TRACK VIEW");
+    dispatchEvent(keys::ShiftF1);  // as a key a view hands back
+    EXPECT_EQ(helpCalls.count, 2);
+}
+
+// The Undo item's label names the operation; its help topic stays Edit Undo.
+TEST_F(CommandLoop, TheUndoItemsTopicIgnoresItsLabel) {
+    installLoopHooks();
+    buildMenus();
+    setUndoText("Quantize");
+    ASSERT_EQ(commandTableState.undoText, "Undo 'Quantize'");
+    screen::menuSelection.hook("Edit", commandTableState.undoText);
+    EXPECT_EQ(screen::currentHelpTopic(), "Edit Undo");
+    screen::menuSelection.hook("Edit", "Quantize");
+    EXPECT_EQ(screen::currentHelpTopic(), "Edit Quantize");
+    screen::menuSelection.hook("Edit", std::string_view{});
+    EXPECT_EQ(screen::currentHelpTopic(), "Edit");
+    screen::menuSelection.hook(std::nullopt, std::nullopt);
+    EXPECT_EQ(screen::currentHelpTopic(), "HELP USING HELP!");
+}
+
 // F1 inside a command's dialog explains that command: the menu title, a
 // space and the item text are the topic while it runs, and gone after.
 TEST_F(CommandLoop, AMenuCommandsTopicHoldsWhileItRuns) {
