@@ -317,7 +317,8 @@ void setUndoText(std::string_view name) {
 }
 
 std::string_view topicItemText(std::string_view title, std::string_view shown) {
-    const bool isUndo = title == kMenuTitles[kEditMenu].title && shown == commandTableState.undoText;
+    const bool isUndo =
+        title == kMenuTitles[kEditMenu].title && shown == commandTableState.undoText;
     return isUndo ? kCommands[kUndoRow].text : shown;
 }
 

@@ -266,35 +266,10 @@ int openSelector(Selector& s) {
     return 1;
 }
 
-// UTF-8 to code page 437, one character at a time; what has no form there shows as "?".
-std::string toCodePage(std::string_view text) {
-    std::string out;
-    for (std::size_t i = 0; i < text.size();) {
-        const auto lead = static_cast<unsigned char>(text[i]);
-        const int length = lead < 0x80         ? 1
-                           : (lead >> 5) == 6  ? 2
-                           : (lead >> 4) == 14 ? 3
-                           : (lead >> 3) == 30 ? 4
-                                               : 1;
-        char32_t scalar = length == 1 ? lead : lead & (0x7F >> length);
-        bool isValid =
-            length == 1 ? lead < 0x80 : i + static_cast<std::size_t>(length) <= text.size();
-        for (int k = 1; isValid && k < length; ++k) {
-            const auto next = static_cast<unsigned char>(text[i + static_cast<std::size_t>(k)]);
-            isValid = (next & 0xC0) == 0x80;
-            scalar = (scalar << 6) | (next & 0x3F);
-        }
-        auto cp = isValid ? platform::unicodeToCp437(scalar) : std::nullopt;
-        out += cp && *cp >= 0x20 ? static_cast<char>(*cp) : '?';
-        i += isValid ? static_cast<std::size_t>(length) : 1;
-    }
-    return out;
-}
-
 }  // namespace
 
 std::string shownName(std::string_view name) {
-    std::string shown = toCodePage(name);
+    std::string shown = platform::utf8ToCp437(name);
     if (shown.size() > static_cast<std::size_t>(kSelectorNameColumns))
         shown.resize(kSelectorNameColumns);
     return shown;
@@ -324,7 +299,7 @@ std::string listingLine(const DirEntry& e) {
 }
 
 std::string pathLine(std::string_view directory, std::string_view pattern) {
-    std::string dir = toCodePage(directory);
+    std::string dir = platform::utf8ToCp437(directory);
     if (dir.empty() || dir.back() != '/') dir += '/';
     const std::size_t room = kSelectorPathColumns - pattern.size();
     if (dir.size() > room && room > kCutMark.size())

@@ -24,7 +24,8 @@ bool readWhole(HelpByteSource& source, std::uint64_t offset, std::span<std::uint
 }
 
 std::int16_t topicNumberAt(const HelpTables& tables, int entry) {
-    const std::uint8_t* e = tables.index.data() + static_cast<std::size_t>(entry) * kHelpIndexEntryBytes;
+    const std::uint8_t* e =
+        tables.index.data() + static_cast<std::size_t>(entry) * kHelpIndexEntryBytes;
     return static_cast<std::int16_t>(littleEndian(e + 34, 2));
 }
 

@@ -17,12 +17,12 @@
 
 namespace tram::screen {
 
-inline constexpr std::uint64_t kHelpHeaderBytes = 2;        // N
-inline constexpr std::uint64_t kHelpIndexEntryBytes = 36;   // name bytes 0-33, number 34-35
-inline constexpr std::size_t kHelpNameField = 33;           // byte 33 ends a name in any case
-inline constexpr std::uint64_t kHelpTopicEntryBytes = 8;    // offset, length
-inline constexpr int kMaxRelatedTopics = 15;                // read from one text
-inline constexpr std::size_t kRelatedNameLength = 31;       // longer names keep this much
+inline constexpr std::uint64_t kHelpHeaderBytes = 2;       // N
+inline constexpr std::uint64_t kHelpIndexEntryBytes = 36;  // name bytes 0-33, number 34-35
+inline constexpr std::size_t kHelpNameField = 33;          // byte 33 ends a name in any case
+inline constexpr std::uint64_t kHelpTopicEntryBytes = 8;   // offset, length
+inline constexpr int kMaxRelatedTopics = 15;               // read from one text
+inline constexpr std::size_t kRelatedNameLength = 31;      // longer names keep this much
 
 // Where the help bytes come from: the file, or bytes a test or the fuzz target gives.
 class HelpByteSource {

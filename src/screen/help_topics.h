@@ -30,9 +30,9 @@ inline constexpr std::string_view kTopicNotepad = "NOTEPAD";
 inline constexpr std::string_view kTopicTerminal = "TERMINAL KEYS";  // reached as a related topic
 
 inline constexpr std::array<std::string_view, 13> kFixedHelpTopics{
-    kNoTopic,          kTopicSavingChanges, kTopicTrackView,    kTopicEventView, kTopicMeasureView,
-    kTopicNoteView,    kTopicTimeStrings,   kTopicMeterMap,     kTopicTempoMap,  kTopicRegionMemory,
-    kTopicLibrarian,   kTopicNotepad,       kTopicTerminal,
+    kNoTopic,        kTopicSavingChanges, kTopicTrackView, kTopicEventView, kTopicMeasureView,
+    kTopicNoteView,  kTopicTimeStrings,   kTopicMeterMap,  kTopicTempoMap,  kTopicRegionMemory,
+    kTopicLibrarian, kTopicNotepad,       kTopicTerminal,
 };
 
 struct HelpTopicState {

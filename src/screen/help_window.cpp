@@ -215,8 +215,8 @@ std::optional<std::filesystem::path> helpFilePath() {
 }
 
 void showWindow(Window* w, bool isShown) {
-    w->flags = static_cast<std::uint8_t>(isShown ? w->flags & ~kWindowHidden
-                                                 : w->flags | kWindowHidden);
+    w->flags =
+        static_cast<std::uint8_t>(isShown ? w->flags & ~kWindowHidden : w->flags | kWindowHidden);
 }
 
 }  // namespace

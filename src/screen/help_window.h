@@ -26,9 +26,9 @@ inline constexpr std::string_view kHelpApology = "Sorry, no help is available on
 using HelpFileFinder = std::optional<std::filesystem::path> (*)(std::string_view name);
 
 struct HelpWindowState {
-    Window* window = nullptr;                    // hidden while help is not shown
-    std::string fileName{kHelpFileName};        // the name looked for
-    HelpFileFinder finder = nullptr;            // none: the name is used as it stands
+    Window* window = nullptr;             // hidden while help is not shown
+    std::string fileName{kHelpFileName};  // the name looked for
+    HelpFileFinder finder = nullptr;      // none: the name is used as it stands
     bool isRunning = false;
 };
 

@@ -51,8 +51,7 @@ std::vector<std::string> menuTopics() {
 }
 
 TEST_F(ShippedHelp, EveryTopicTheProgramPushesHasAText) {
-    for (std::string_view fixed : screen::kFixedHelpTopics)
-        EXPECT_TRUE(resolves(fixed)) << fixed;
+    for (std::string_view fixed : screen::kFixedHelpTopics) EXPECT_TRUE(resolves(fixed)) << fixed;
     const std::vector<std::string> topics = menuTopics();
     EXPECT_GT(topics.size(), 80u);  // the walk itself found the rows
     for (const std::string& topic : topics) EXPECT_TRUE(resolves(topic)) << topic;
@@ -100,7 +99,8 @@ TEST_F(ShippedHelp, EveryTopicAndPageReadsWithTheProgramsReader) {
         for (const auto& page : t.pages) {
             EXPECT_FALSE(page.empty()) << "topic " << k << ": an empty page";
             EXPECT_LE(page.size(), 18u) << "topic " << k;
-            for (const std::string& l : page) EXPECT_LE(l.size(), 68u) << "topic " << k << ": " << l;
+            for (const std::string& l : page)
+                EXPECT_LE(l.size(), 68u) << "topic " << k << ": " << l;
         }
         for (const std::string& name : t.related)
             EXPECT_TRUE(resolves(name)) << "topic " << k << " offers " << name;

@@ -36,7 +36,8 @@ class HelpInTmux : public ::testing::Test {
         const std::string screen = tmux.screen();
         std::size_t at = 0;
         for (int i = 0; i < r && at != std::string::npos; ++i) at = screen.find('\n', at) + 1;
-        return at == std::string::npos ? std::string() : screen.substr(at, screen.find('\n', at) - at);
+        return at == std::string::npos ? std::string()
+                                       : screen.substr(at, screen.find('\n', at) - at);
     }
     // Waits until the screen stops changing, and returns it.
     std::string settledScreen() {
@@ -124,8 +125,8 @@ TEST_F(HelpInTmux, ADamagedHelpFileShowsWhatItCanOrIsReported) {
     ASSERT_GT(whole.size(), 3000u);
     std::string overwritten = whole;
     std::fill(overwritten.begin() + 2, overwritten.begin() + 2000, '\xff');
-    for (const std::string& damaged : {whole.substr(0, 1), whole.substr(0, whole.size() / 2),
-                                       overwritten}) {
+    for (const std::string& damaged :
+         {whole.substr(0, 1), whole.substr(0, whole.size() / 2), overwritten}) {
         test::writeFileText(dir / "TRAMBELO.HLP", damaged);
         test::TmuxSession session;
         ASSERT_TRUE(session.start(dir.path(), program_.string(), {}, kNoInterface));

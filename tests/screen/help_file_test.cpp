@@ -116,7 +116,8 @@ TEST(HelpFileTables, OffsetsAndLengthsAreClippedToTheFile) {
 // A source whose reads fail from some offset on, as a bad disk would.
 class FailingSource : public HelpByteSource {
   public:
-    FailingSource(const Bytes& bytes, std::uint64_t failFrom) : bytes_(bytes), failFrom_(failFrom) {}
+    FailingSource(const Bytes& bytes, std::uint64_t failFrom)
+        : bytes_(bytes), failFrom_(failFrom) {}
     std::optional<std::size_t> readAt(std::uint64_t offset, std::span<std::uint8_t> out) override {
         if (offset + out.size() > failFrom_) return std::nullopt;
         return MemoryHelpSource(bytes_).readAt(offset, out);

@@ -137,7 +137,8 @@ TEST_F(HelpWindow, TwentyRelatedNamesOfferFifteenAndHelpOnHelp) {
     // The list: window at row 1, column 35; its rows start at row 4, column 37.
     EXPECT_EQ(rowOf(list, 2).substr(36, 21), "Pick a related topic:");
     for (int i = 0; i < 15; ++i)
-        EXPECT_EQ(rowOf(list, 4 + i).substr(37, 4), ("R" + std::to_string(i + 1) + "   ").substr(0, 4));
+        EXPECT_EQ(rowOf(list, 4 + i).substr(37, 4),
+                  ("R" + std::to_string(i + 1) + "   ").substr(0, 4));
     EXPECT_EQ(rowOf(list, 19).substr(37, 16), "HELP USING HELP!");
     EXPECT_EQ(list.find("R16"), std::string::npos);
 }

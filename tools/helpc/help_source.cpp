@@ -29,31 +29,16 @@ struct Parser {
     void fault(int line, std::string_view message) { diagnostics.add(file, line, message); }
 };
 
-// One UTF-8 sequence from text[at]: its scalar and length, or nothing when malformed.
-std::optional<std::pair<char32_t, std::size_t>> decodeUtf8(std::string_view text, std::size_t at) {
-    const auto lead = static_cast<unsigned char>(text[at]);
-    if (lead < 0x80) return std::pair{char32_t{lead}, std::size_t{1}};
-    const std::size_t length = (lead >> 5) == 6 ? 2 : (lead >> 4) == 14 ? 3 : (lead >> 3) == 30 ? 4 : 0;
-    if (length == 0 || at + length > text.size()) return std::nullopt;
-    char32_t scalar = lead & (0x7F >> length);
-    for (std::size_t k = 1; k < length; ++k) {
-        const auto next = static_cast<unsigned char>(text[at + k]);
-        if ((next & 0xC0) != 0x80) return std::nullopt;
-        scalar = (scalar << 6) | (next & 0x3F);
-    }
-    return std::pair{scalar, length};
-}
-
 // The line in code page 437, or nothing after reporting its first bad character.
 std::optional<std::string> toCodePage(Parser& p, std::string_view text, int line) {
     std::string out;
     for (std::size_t at = 0; at < text.size();) {
-        const auto decoded = decodeUtf8(text, at);
-        if (!decoded) {
+        const platform::Utf8Step step = platform::nextUtf8(text.substr(at));
+        if (step.kind != platform::Utf8Step::Kind::Character) {
             p.fault(line, "malformed UTF-8");
             return std::nullopt;
         }
-        const auto [scalar, length] = *decoded;
+        const char32_t scalar = step.scalar;
         if (scalar == U'\t') {
             p.fault(line, "tab character (use spaces)");
             return std::nullopt;
@@ -68,7 +53,7 @@ std::optional<std::string> toCodePage(Parser& p, std::string_view text, int line
             return std::nullopt;
         }
         out += static_cast<char>(*cp);
-        at += length;
+        at += step.length;
     }
     return out;
 }
@@ -124,15 +109,18 @@ void takeHeader(Parser& p, std::string_view name, int line) {
 
 void takeRelated(Parser& p, const std::string& name, int line) {
     SourceTopic& topic = p.topics.back();
-    if (name == kHelpOnHelp) p.fault(line, "\"HELP USING HELP!\" is always offered; do not list it");
+    if (name == kHelpOnHelp)
+        p.fault(line, "\"HELP USING HELP!\" is always offered; do not list it");
     if (static_cast<int>(topic.related.size()) == kMaxRelated)
         p.fault(line, "more than 15 related topics");
     topic.related.push_back({name, line});
 }
 
 void takeText(Parser& p, const std::string& text, int line) {
-    const auto columns = text.size() - static_cast<std::size_t>(std::count(text.begin(), text.end(), '|'));
-    if (columns > static_cast<std::size_t>(kMaxLineColumns)) p.fault(line, "line longer than 68 columns");
+    const auto columns =
+        text.size() - static_cast<std::size_t>(std::count(text.begin(), text.end(), '|'));
+    if (columns > static_cast<std::size_t>(kMaxLineColumns))
+        p.fault(line, "line longer than 68 columns");
     if (text.find('~') != std::string::npos)
         p.fault(line, "'~' in the text (only a line of its own ends the text)");
     p.pages.back().push_back({text, line});
@@ -189,7 +177,8 @@ void checkHelpTopics(const std::vector<SourceTopic>& topics, Diagnostics& diagno
         for (const SourceLine& name : topic.names) {
             const std::string where = topic.file + ":" + std::to_string(name.line);
             const auto [it, isNew] = defined.emplace(name.text, where);
-            if (!isNew) diagnostics.add(topic.file, name.line, "duplicate name, first at " + it->second);
+            if (!isNew)
+                diagnostics.add(topic.file, name.line, "duplicate name, first at " + it->second);
         }
     }
     for (const SourceTopic& topic : topics)

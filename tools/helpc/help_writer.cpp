@@ -14,7 +14,8 @@ constexpr std::size_t kTableEntryBytes = 8;
 
 void putLittleEndian(std::vector<std::uint8_t>& out, std::size_t at, std::uint32_t value,
                      int bytes) {
-    for (int i = 0; i < bytes; ++i) out[at + static_cast<std::size_t>(i)] = (value >> (8 * i)) & 0xFF;
+    for (int i = 0; i < bytes; ++i)
+        out[at + static_cast<std::size_t>(i)] = (value >> (8 * i)) & 0xFF;
 }
 
 std::string textOf(const SourceTopic& topic) {
@@ -38,8 +39,9 @@ struct IndexName {
 
 bool byUnsignedBytes(const IndexName& a, const IndexName& b) {
     return std::lexicographical_compare(
-        a.name.begin(), a.name.end(), b.name.begin(), b.name.end(),
-        [](char x, char y) { return static_cast<unsigned char>(x) < static_cast<unsigned char>(y); });
+        a.name.begin(), a.name.end(), b.name.begin(), b.name.end(), [](char x, char y) {
+            return static_cast<unsigned char>(x) < static_cast<unsigned char>(y);
+        });
 }
 
 }  // namespace
@@ -64,8 +66,10 @@ std::optional<std::vector<std::uint8_t>> writeHelpFile(const std::vector<SourceT
     for (std::size_t t = 0; t < topics.size(); ++t) {
         const std::string text = textOf(topics[t]);
         if (out.size() + text.size() > 0xFFFFFFFFu) return std::nullopt;
-        putLittleEndian(out, tableAt + kTableEntryBytes * t, static_cast<std::uint32_t>(out.size()), 4);
-        putLittleEndian(out, tableAt + kTableEntryBytes * t + 4, static_cast<std::uint32_t>(text.size()), 4);
+        putLittleEndian(out, tableAt + kTableEntryBytes * t, static_cast<std::uint32_t>(out.size()),
+                        4);
+        putLittleEndian(out, tableAt + kTableEntryBytes * t + 4,
+                        static_cast<std::uint32_t>(text.size()), 4);
         out.insert(out.end(), text.begin(), text.end());
     }
     return out;

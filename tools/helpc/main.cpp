@@ -55,7 +55,8 @@ int main(int argc, char** argv) {
     const auto bytes = tram::helpc::writeHelpFile(topics);
     if (!bytes) return fail(output, {"helpc: more topics or names than a help file can number"});
     std::ofstream out(output, std::ios::binary | std::ios::trunc);
-    out.write(reinterpret_cast<const char*>(bytes->data()), static_cast<std::streamsize>(bytes->size()));
+    out.write(reinterpret_cast<const char*>(bytes->data()),
+              static_cast<std::streamsize>(bytes->size()));
     out.close();
     if (!out) return fail(output, {"helpc: cannot write " + output.string()});
     return 0;
