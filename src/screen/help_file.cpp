@@ -66,12 +66,14 @@ std::optional<std::size_t> MemoryHelpSource::readAt(std::uint64_t offset,
 }
 
 FileHelpSource::FileHelpSource(const std::filesystem::path& path) {
+    // A FIFO or a device of that name would block the open or never end.
+    std::error_code error;
+    if (!std::filesystem::is_regular_file(path, error)) return;
     file_ = std::fopen(path.c_str(), "rb");
     if (file_ == nullptr) {
         platform::noteDiskErrno(errno, platform::DiskAccess::Read);
         return;
     }
-    std::error_code error;
     const std::uintmax_t bytes = std::filesystem::file_size(path, error);
     size_ = error ? 0 : bytes;
 }

@@ -1,6 +1,7 @@
 #include "screen/help_window.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <filesystem>
 #include <string>
@@ -116,7 +117,12 @@ TEST_F(HelpWindow, AnOddHighlightCarriesIntoTheNextTopic) {
     // "n" is drawn normal and "h" highlighted; B's "p" follows A's open highlight.
     install(test::helpFileOf({{"A", "n|h\r\n~B\r\n"}, {"B", "p\r\n~"}}));
     keysAfterWaits({'x', keys::Return, keys::Escape});
-    showHelp("A");
+    pushHelpTopic("A");
+    setHelpDisplay(showHelp);
+    showHelpForCurrentTopic();
+    // Moving on to B changed only help's own copy of the topic.
+    EXPECT_EQ(currentHelpTopic(), "A");
+    EXPECT_EQ(helpTopics.depth, 1);
     ASSERT_GE(seen.attributes.size(), 3u);
     const std::uint8_t normal = seen.attributes[0][6];
     const std::uint8_t highlighted = seen.attributes[0][7];
@@ -187,6 +193,18 @@ TEST_F(HelpWindow, AMissingFileIsReportedAndNothingIsShown) {
     EXPECT_TRUE(test::wasReported("Cannot access help file"));
     EXPECT_EQ(test::screenText(), before);
     EXPECT_FALSE(helpWindow.isRunning);
+}
+
+// A FIFO of the help file's name would block a plain open for ever.
+TEST_F(HelpWindow, AHelpFileThatIsNoRegularFileIsRefusedAtOnce) {
+    ASSERT_EQ(::mkfifo((dir / "TRAMBELO.HLP").c_str(), 0600), 0);
+    showHelp("T");
+    EXPECT_TRUE(test::wasReported("Cannot access help file"));
+    fs::remove(dir / "TRAMBELO.HLP");
+    fs::create_directory(dir / "TRAMBELO.HLP");
+    test::resetCapturedMessages();
+    showHelp("T");
+    EXPECT_TRUE(test::wasReported("Cannot access help file"));
 }
 
 // Every cut of a small file, and its tables overwritten: help shows what it

@@ -106,6 +106,16 @@ TEST_F(HelpCompiler, AcceptsFullPagesAndLinesWhereBarsTakeNoColumn) {
     EXPECT_EQ(c.status, 0) << c.errors;
 }
 
+// An FF just before the "~" would show an empty page before the related topics.
+TEST_F(HelpCompiler, APageBreakWithNothingAfterItIsNotWritten) {
+    const Compiled c = compile({{"tail.txt", "@ A\none\n\n@page\n\n~\n"}});
+    ASSERT_EQ(c.status, 0) << c.errors;
+    const std::string text = "one\r\n~";
+    ASSERT_GE(c.bytes.size(), text.size());
+    EXPECT_EQ(c.bytes.substr(c.bytes.size() - text.size()), text);
+    EXPECT_EQ(c.bytes.size(), 2u + 36 + 8 + text.size());
+}
+
 struct RefusalCase {
     const char* label;
     std::string source;
