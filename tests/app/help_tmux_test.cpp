@@ -7,8 +7,8 @@
 #include <string>
 #include <thread>
 
-#include "app/tmux_session.h"
 #include "support/temp_dir.h"
+#include "support/tmux_session.h"
 
 namespace tram::app {
 namespace {
@@ -17,14 +17,9 @@ namespace fs = std::filesystem;
 
 const std::vector<std::string> kNoInterface = {"TRAM_MPU=none", "TERM=xterm"};
 
-class HelpInTmux : public ::testing::Test {
+class HelpInTmux : public test::TmuxTest<> {
   protected:
-    void SetUp() override {
-        ASSERT_TRUE(test::isTmuxInstalled()) << "tmux is needed for these tests";
-        program_ = fs::path(TRAM_BINARY_DIR) / "trambelo";
-        ASSERT_TRUE(fs::exists(program_)) << "trambelo is not built in " << TRAM_BINARY_DIR;
-        ASSERT_TRUE(fs::exists(fs::path(TRAM_BINARY_DIR) / "TRAMBELO.HLP"));
-    }
+    HelpInTmux() : TmuxTest({"trambelo", "TRAMBELO.HLP"}) {}
     // Starts the program past the no-interface banner, in the Track view.
     void start(const fs::path& program) {
         ASSERT_TRUE(tmux.start(dir.path(), program.string(), {}, kNoInterface));
@@ -78,7 +73,7 @@ class HelpInTmux : public ::testing::Test {
     }
     test::TempDir dir;
     test::TmuxSession tmux;
-    fs::path program_;
+    const fs::path program_ = test::builtProgram("trambelo");
 };
 
 TEST_F(HelpInTmux, F1OnAMenuItemShowsItsTopicAndEscapeGivesTheMenuBack) {

@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "app/tmux_session.h"
 #include "support/temp_dir.h"
+#include "support/tmux_session.h"  // shellQuoted
 
 namespace tram {
 namespace {
