@@ -274,7 +274,7 @@ std::uint16_t notepad(store::Handle block, std::uint16_t length, int topRow, int
         internalError("Out of window memory", kModule, __LINE__);
         return static_cast<std::uint16_t>(notepadTextSize(n.lines));
     }
-    const ScopedHelpTopic topic("NOTEPAD");
+    const ScopedHelpTopic topic(kTopicNotepad);
     pushEventMask();
     setEventMask(kEventKey);
     showCursor();

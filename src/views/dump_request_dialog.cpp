@@ -8,6 +8,7 @@
 #include "mpu/mpu_mask.h"
 #include "platform/key_codes.h"
 #include "screen/button.h"
+#include "screen/help_topics.h"
 #include "screen/keyboard.h"
 #include "screen/message.h"
 #include "screen/screen_output.h"
@@ -24,7 +25,7 @@ namespace {
 constexpr std::string_view kModule = "sysxreq";
 constexpr int kListWidth = 41;
 // The list has no topic of its own: F1 keeps showing the librarian's.
-constexpr std::string_view kLibrarianTopic = "SYSTEM EXCLUSIVE LIBRARIAN";
+constexpr std::string_view kLibrarianTopic = screen::kTopicLibrarian;
 
 struct Answers {
     int channel = 1;  // as typed, 1-32

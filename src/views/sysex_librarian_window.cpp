@@ -9,6 +9,7 @@
 #include "platform/error_report.h"
 #include "platform/key_codes.h"
 #include "platform/state_reset.h"
+#include "screen/help_topics.h"
 #include "screen/message.h"
 #include "screen/screen_output.h"
 #include "screen/sound.h"
@@ -201,7 +202,7 @@ void sysexLibrarianWindow() {
                                   2,
                                   43,
                                   14,
-                                  "SYSTEM EXCLUSIVE LIBRARIAN",
+                                  screen::kTopicLibrarian,
                                   kModule,
                                   __LINE__,
                                   "Out of window memory"};
