@@ -7,6 +7,7 @@
 #include "platform/key_codes.h"
 #include "platform/state_reset.h"
 #include "screen/colour_roles.h"
+#include "screen/help_topics.h"
 #include "screen/keyboard.h"
 #include "store/track_table.h"
 #include "time/markers.h"
@@ -338,7 +339,7 @@ void EventViewOperations::close() {
 
 // While playing or recording every event goes to the command loop.
 int EventViewOperations::run() {
-    return runViewLoop({"EVENT VIEW", handleKey, handleMouse, true});
+    return runViewLoop({screen::kTopicEventView.data(), handleKey, handleMouse, true});
 }
 
 void EventViewOperations::redraw() {

@@ -220,7 +220,7 @@ void TrackViewOperations::close() {
 }
 
 int TrackViewOperations::run() {
-    return runViewLoop({screen::kTopicTrackView, handleKey, handleMouse});
+    return runViewLoop({screen::kTopicTrackView.data(), handleKey, handleMouse});
 }
 
 void TrackViewOperations::redraw() {
