@@ -8,6 +8,7 @@
 #include "platform/state_reset.h"
 #include "screen/colour_roles.h"
 #include "screen/events.h"
+#include "screen/help_topics.h"
 #include "screen/keyboard.h"
 #include "screen/mouse.h"
 #include "screen/sound.h"
@@ -328,7 +329,7 @@ void MeasureViewOperations::close() {
 }
 
 int MeasureViewOperations::run() {
-    return runViewLoop({"MEASURE VIEW", handleKey, handleMouse});
+    return runViewLoop({screen::kTopicMeasureView.data(), handleKey, handleMouse});
 }
 
 void MeasureViewOperations::redraw() {
