@@ -70,6 +70,9 @@ void showEventView() {
 void showMeasureView() {
     views::switchView(views::kMeasureView);
 }
+void showNoteView() {
+    views::switchView(views::kNoteView);
+}
 
 constexpr CheckRule kNoCheck = CheckRule::None;
 constexpr bool kMore = true;
@@ -172,7 +175,7 @@ constexpr Command kCommands[] = {
     {kViewMenu, "Tracks", 'T', 320, "F6", kDirect, kAlways, CheckRule::CurrentView, 0, showTrackView},
     {kViewMenu, "Events", 'E', 355, "Ctrl-F6", kDirect, kAlways, CheckRule::CurrentView, 1, showEventView},
     {kViewMenu, "Measures", 'M', 345, "Sh-F6", kDirect, kAlways, CheckRule::CurrentView, 2, showMeasureView},
-    {kViewMenu, "Notes", 'N', 365, "Alt-F6", kDirect, kAlways, CheckRule::CurrentView, 3, notYetAvailable},
+    {kViewMenu, "Notes", 'N', 365, "Alt-F6", kDirect, kAlways, CheckRule::CurrentView, 3, showNoteView},
     TRAM_SEPARATOR(kViewMenu),
     {kViewMenu, "Comments", 'C', kNoKey, "", kMore, kAlways, kNoCheck, 0, views::commentsNotepad},
     {kViewMenu, "System Exclusive", 'x', kNoKey, "", kMore, kIdle, kNoCheck, 0, views::sysexLibrarianWindow},

@@ -53,6 +53,7 @@
 #include "time/time_format.h"
 #include "views/event_view.h"
 #include "views/measure_view.h"
+#include "views/note_view.h"
 #include "views/position_window.h"
 #include "views/track_view.h"
 #include "views/view_framework.h"
@@ -298,6 +299,8 @@ std::optional<int> clearLibrarianAndRegions() {
 }
 
 std::optional<int> drawTheMarkers() {
+    if (views::viewFramework.views[views::kNoteView] == nullptr) views::resetNoteView();
+    if (!views::createNoteViewWindows()) fatalError("Not enough memory");
     views::updatePositionWindow(true);
     screen::redrawScreen();
     return std::nullopt;
