@@ -87,6 +87,9 @@ void drawGrid() {
             screen::printAt(frame, kHeaderRow, labelAt + column, "\x19%-5u",
                             static_cast<unsigned>(time::measureOfTick(m)));
     }
+    // The header's own text stays readable over the labels.
+    if (frame != nullptr)
+        screen::printAt(frame, kHeaderRow, kHeaderColumn, "%s", noteView.headerText.c_str());
 }
 
 void drawNote(const store::Event& e) {
@@ -158,8 +161,9 @@ void drawNoteCursor(bool isOn) {
 
 void writeNoteHeader() {
     char text[kViewColumns + 1];
-    std::snprintf(text, sizeof text, "X=%-3u   Track %-3d          %-5s",
-                  static_cast<unsigned>(noteView.ticksPerColumn), noteView.noteTrack + 1, "");
+    std::snprintf(text, sizeof text, "X=%-3u   Track %-3d",
+                  static_cast<unsigned>(noteView.ticksPerColumn), noteView.noteTrack + 1);
+    noteView.headerText = text;
     writeViewHeader(text);
 }
 
@@ -169,6 +173,7 @@ void writeMovingHeader(int key, std::uint32_t duration) {
                   static_cast<unsigned>(noteView.ticksPerColumn),
                   time::pitchName(static_cast<std::uint8_t>(key)).c_str(),
                   static_cast<unsigned>(duration));
+    noteView.headerText = text;
     screen::Window* frame = screen::windows.root;
     if (frame != nullptr) screen::printAt(frame, kHeaderRow, kHeaderColumn, "%s", text);
 }

@@ -7,6 +7,7 @@
 // only while the view is open.
 #pragma once
 #include <cstdint>
+#include <string>
 
 #include "screen/scroll_bar.h"
 #include "screen/window.h"
@@ -56,6 +57,7 @@ struct NoteViewState {
     NoteTemplate noteTemplate{};
     int hiddenIndex = -1;  // a note being moved: left in its list, not drawn
     bool isOpen = false;
+    std::string headerText;  // what the header line shows left of the measure labels
     screen::Window* strip = nullptr;
     screen::Window* area = nullptr;
     screen::ScrollBar vertical{};
