@@ -2,12 +2,18 @@
 
 #include <cstdint>
 
+#include "platform/error_report.h"
+#include "platform/key_codes.h"
 #include "screen/dialog.h"
 #include "screen/message.h"
 #include "screen/sound.h"
+#include "time/markers.h"
+#include "views/audition.h"
 #include "views/note_view.h"
 
 namespace tram::views {
+
+namespace keys = platform::key_codes;
 
 namespace {
 
@@ -61,6 +67,46 @@ void takeNoteTemplate() {
     screen::showMessage("Note template: velocity %u, duration %u, channel %u",
                         static_cast<unsigned>(e.data2), static_cast<unsigned>(e.duration),
                         static_cast<unsigned>((e.status & 0x0F) + 1));
+}
+
+void insertNoteAtCursor() {
+    const Tick now = time::nowTick();
+    if (now > store::kMaxEventTime) {
+        screen::beep();
+        return;
+    }
+    NoteTemplate& t = noteView.noteTemplate;
+    if (!t.isSet) t = {true, 64, 119, 1};
+    store::Event e;
+    e.time = now;
+    e.status = 0x90 | t.channel;
+    e.data1 = static_cast<std::uint8_t>(cursorKey());
+    e.data2 = t.velocity;
+    e.duration = t.duration;
+    store::EventList& list = noteList();
+    if (!store::insertEvent(list, store::findAfterEqual(list, now), e)) {
+        reportError("Not enough memory", "");
+        return;
+    }
+    noteListChanged();
+}
+
+void auditionAtCursor() {
+    int index = noteUnderCursor();
+    const store::EventList& list = noteList();
+    if (index < 0) {
+        const std::uint32_t next = store::findFirstAtOrAfter(list, time::nowTick());
+        if (next >= list.count) {
+            screen::beep();
+            return;
+        }
+        index = static_cast<int>(next);
+        moveNowAndDraw(store::eventAddress(list)[index].time);
+    }
+    const store::Event e = store::eventAddress(list)[index];
+    if (auditionEvent(noteView.noteTrack, e) != keys::Space) return;
+    const std::uint32_t after = static_cast<std::uint32_t>(index) + 1;
+    if (after < list.count) moveNowAndDraw(store::eventAddress(list)[after].time);
 }
 
 }  // namespace tram::views

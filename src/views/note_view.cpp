@@ -14,7 +14,6 @@
 #include "store/undo.h"
 #include "time/markers.h"
 #include "time/meter_map.h"
-#include "views/audition.h"
 #include "views/mark_goto_commands.h"
 #include "views/measure_view.h"
 #include "views/note_find.h"
@@ -198,54 +197,16 @@ constexpr NoteKey kMoveKeys[] = {
     {keys::CtrlRight, [] { measureStep(true); }},
 };
 
-void insertNote() {
-    if (refusedWhilePlaying()) return;
-    const Tick now = time::nowTick();
-    if (now > store::kMaxEventTime) {
-        screen::beep();
-        return;
-    }
-    NoteTemplate& t = noteView.noteTemplate;
-    if (!t.isSet) t = {true, 64, 119, 1};
-    store::Event e;
-    e.time = now;
-    e.status = 0x90 | t.channel;
-    e.data1 = static_cast<std::uint8_t>(cursorKey());
-    e.data2 = t.velocity;
-    e.duration = t.duration;
-    store::EventList& list = noteList();
-    if (!store::insertEvent(list, store::findAfterEqual(list, now), e)) {
-        reportError("Not enough memory", "");
-        return;
-    }
-    noteListChanged();
-}
-
-void space() {
-    int index = noteUnderCursor();
-    const store::EventList& list = noteList();
-    if (index < 0) {
-        const std::uint32_t next = store::findFirstAtOrAfter(list, time::nowTick());
-        if (next >= list.count) {
-            screen::beep();
-            return;
-        }
-        index = static_cast<int>(next);
-        moveNowAndDraw(store::eventAddress(list)[index].time);
-    }
-    const store::Event e = store::eventAddress(list)[index];
-    if (auditionEvent(noteView.noteTrack, e) != keys::Space) return;
-    const std::uint32_t after = static_cast<std::uint32_t>(index) + 1;
-    if (after < list.count) moveNowAndDraw(store::eventAddress(list)[after].time);
-}
-
 // Legend: key, what it does. Keys of the view that are not moves.
 constexpr NoteKey kActionKeys[] = {
     {keys::Tab, pageRight},
     {keys::ShiftTab, pageLeft},
     {']', [] { zoom(true); }},
     {'[', [] { zoom(false); }},
-    {keys::Ins, insertNote},
+    {keys::Ins,
+     [] {
+         if (!refusedWhilePlaying()) insertNoteAtCursor();
+     }},
     {keys::Return,
      [] {
          if (!refusedWhilePlaying()) pickUpNote(false);
@@ -266,7 +227,7 @@ constexpr NoteKey kActionKeys[] = {
 bool handleNoteKey(int key) {
     if (key == keys::Space) {
         if (!isSpaceSelecting()) return false;
-        space();
+        auditionAtCursor();
         return true;
     }
     if (runNoteMoveKey(key)) return true;
