@@ -83,8 +83,8 @@ void pumpInput() {
         switch (item.kind) {
             case platform::SourceItem::Kind::Key:
                 // A key while a button is held: the release was lost, so it comes first and
-                // a hold loop ends before the key is handled.
-                releaseHeldButtons();
+                // a hold loop ends before the key is handled (unless the loop takes keys).
+                if (mouse.keysWhileHeldDepth == 0) releaseHeldButtons();
                 acceptKey(item.key.code, item.key.modifiers);
                 break;
             case platform::SourceItem::Kind::Paste:

@@ -49,6 +49,7 @@ struct MouseState {
     int hideCount = 0;  // the terminal shows its own pointer; only balanced here
     int doubleClickTicks = kDefaultDoubleClickTicks;
     std::uint32_t lastReportTick = 0;  // when the terminal last reported the mouse
+    int keysWhileHeldDepth = 0;        // KeysWhileHeld guards alive: a key keeps the buttons
 };
 
 extern MouseState mouse;
@@ -64,6 +65,15 @@ void showMouse();
 void hideMouse();
 // A key came: any button still held counts as released first (its release was lost).
 void releaseHeldButtons();
+// While one lives, keys are expected with a button held (typed during a drag that
+// takes keys), so a key no longer counts as a lost release; the five-second rule still holds.
+class KeysWhileHeld {
+  public:
+    KeysWhileHeld() { ++mouse.keysWhileHeldDepth; }
+    ~KeysWhileHeld() { --mouse.keysWhileHeldDepth; }
+    KeysWhileHeld(const KeysWhileHeld&) = delete;
+    KeysWhileHeld& operator=(const KeysWhileHeld&) = delete;
+};
 // Releases the buttons held with no report for kHeldWithoutReportTicks.
 void releaseStaleButtons();
 // How long a wait may sleep before a held button goes stale; -1 when none is held.

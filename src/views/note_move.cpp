@@ -44,6 +44,7 @@ bool isDurationKey(int key) {
 // The cursor follows the pointer's cell; outside the area the view scrolls one
 // column or key a clock tick. Ends when the button comes up (true: drop) or Del (discard).
 bool carryWithMouse(Move& m) {
+    const screen::KeysWhileHeld keysWhileHeld;  // "+", "-", "[", "]" and Del come during the drag
     for (;;) {
         if (screen::mouseButtonDown(0) == 0 || screen::isQuitRequested()) return true;
         const int row = screen::mouse.y / screen::kPixelsPerCell - kViewOriginRow;

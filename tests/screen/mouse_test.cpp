@@ -192,6 +192,28 @@ TEST_F(MouseTest, AKeyWhileAButtonIsHeldIsItsReleaseFirst) {
     EXPECT_EQ(readKey(), keys::Down) << "and the key is handled after it";
 }
 
+// A drag that takes keys ("]" while a note is carried): the key leaves the button down,
+// and the release still ends the loop.
+TEST_F(MouseTest, AKeyDuringADragThatTakesKeysKeepsTheButtonDown) {
+    p::scriptMousePress(5, 5);
+    p::scriptIdle(2);
+    p::scriptKey(']');
+    p::scriptIdle(2);
+    p::scriptMouseRelease(5, 5);
+    p::scriptIdle(200);
+    setEventMask(kEventLeftRelease | kEventMotion);
+    const KeysWhileHeld keysWhileHeld;
+    ASSERT_EQ(mouseButtonDown(0), 1);
+    int keysSeen = 0;
+    while (mouseButtonDown(0) != 0) {
+        if (keyWaiting() != 0 && readKey() == ']') ++keysSeen;
+        waitOneTick();
+    }
+    EXPECT_EQ(keysSeen, 1) << "the key came while the button was still down";
+    EXPECT_GE(readTicks(), 4u) << "the loop ended at the release, not at the key";
+    EXPECT_LT(readTicks(), 10u);
+}
+
 TEST_F(MouseTest, AButtonHeldWithNoReportForFiveSecondsIsReleased) {
     p::scriptMousePress(5, 5);
     p::scriptIdle(300);
