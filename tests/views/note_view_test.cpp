@@ -48,6 +48,25 @@ TEST_F(NoteViewTest, OpensOnTheCurrentTrackInSubWindowsAndClosesBackToTheViewWin
     EXPECT_EQ(views::noteView.horizontal.window, nullptr);
 }
 
+TEST_F(NoteViewTest, DraggingTheVerticalThumbToTheEndShowsKeyZeroOnTheLastRow) {
+    open();
+    const screen::ScrollBar& bar = views::noteView.vertical;
+    ASSERT_NE(bar.window, nullptr);
+    const int column = bar.window->originColumn;
+    const int thumbRow = bar.window->originRow + bar.thumb;
+    const int lastRow = bar.window->originRow + bar.window->lastRow;
+    platform::scriptMousePress(thumbRow, column);
+    platform::scriptIdle(1);
+    platform::scriptMouseMove(lastRow, column);
+    platform::scriptIdle(1);
+    platform::scriptMouseRelease(lastRow, column);
+    platform::scriptIdle(2);
+    scriptKey(keys::F10);
+    ASSERT_EQ(runView(), keys::F10);
+    EXPECT_EQ(views::noteView.topPitch, 15);
+    EXPECT_EQ(views::bottomPitch(), 0);
+}
+
 TEST_F(NoteViewTest, HorizontalMovesBeepWhilePlayingAndNowNeverPassesTheLargestTime) {
     open();
     transport().isPlaying = true;
