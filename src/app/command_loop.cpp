@@ -25,6 +25,7 @@
 #include "store/work_changed.h"
 #include "time/refresh_requests.h"
 #include "views/position_window.h"
+#include "views/status_refresh.h"
 #include "views/view_framework.h"
 
 namespace tram::app {
@@ -106,6 +107,9 @@ void runActiveViewOnce() {
     const int key = views::runActiveView();
     commandLoop.isInViewRun = false;
     dispatchEvent(key);
+    // A command that changed the offset, a map or the key leaves its mark at once, not at the
+    // next pause in typing.
+    views::showRequestedStatusFields();
 }
 
 std::uint64_t monotonicSeconds() {
@@ -159,12 +163,11 @@ bool isAtTopLevelWait() {
 void commandIdle() {
     if (commandLoop.idleObserver != nullptr) commandLoop.idleObserver();
     realtimeIdle();
-    if (time::takeStatusRefresh())
-        screen::updateStatus(screen::kStatusTempo | screen::kStatusMeter | screen::kStatusKey);
     if (time::takeViewsRedraw()) {
         views::updatePositionWindow();
         views::refreshActiveView();
     }
+    views::showRequestedStatusFields();
     // Auto-save may write and report: never inside a box or dialog of a half-done command.
     if (isAtTopLevelWait()) autoSaveFromIdle(monotonicSeconds(), isRecording());
 }

@@ -193,6 +193,7 @@ void installRealtime() {
     hooks.beep = screen::beep;
     hooks.takeKey = takeWaitingKey;
     hooks.waitTimerTicks = screen::waitTicks;
+    hooks.waitWholeTimerTicks = screen::waitWholeTicks;
     hooks.waitBriefly = screen::waitOneTick;
     hooks.refreshStatus = refreshEngineStatus;
     hooks.askKeepTake = askKeepTake;

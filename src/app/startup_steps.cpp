@@ -284,6 +284,7 @@ std::optional<int> initialiseTheStatusWindow() {
     installStatusHooks();
     installRealtime();
     screen::updateStatus(screen::kStatusAll);
+    screen::setBeforeRedrawHook(views::drawStandingWindows);
     return std::nullopt;
 }
 

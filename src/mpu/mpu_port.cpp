@@ -20,12 +20,15 @@ class AbsentPort final : public MpuPort {
 };
 
 // Every write may leave bytes for the host (an acknowledge, a request), and a command may let
-// the interface's clock run, so both are told after each write.
+// the interface's clock run, so both are told after each write. A host writes a whole
+// exclusive message under the mask, and it leaves whole at its F7; one that writes exclusive
+// bytes with the line unmasked is pacing them for a slow receiver, and each leaves as written.
 class VirtualPort final : public MpuPort {
   public:
     std::uint8_t readData() override { return platform::vmpuReadData(); }
     void writeData(std::uint8_t byte) override {
         platform::vmpuWriteData(byte);
+        if (platform::interruptMaskDepth() == 0) platform::vmpuHandOverExclusive();
         platform::signalInterrupt();
     }
     std::uint8_t readStatus() override { return platform::vmpuReadStatus(); }

@@ -35,6 +35,10 @@ void waitTimerTicks(std::uint32_t ticks) {
     if (hooks.waitTimerTicks != nullptr) hooks.waitTimerTicks(ticks);
 }
 
+void waitWholeTimerTicks(std::uint32_t ticks) {
+    if (hooks.waitWholeTimerTicks != nullptr) hooks.waitWholeTimerTicks(ticks);
+}
+
 void waitBriefly() {
     if (hooks.waitBriefly != nullptr) hooks.waitBriefly();
 }

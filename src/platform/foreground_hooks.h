@@ -19,6 +19,8 @@ struct ForegroundHooks {
     void (*beep)() = nullptr;
     int (*takeKey)() = nullptr;  // the key waiting (consumed), or 0 when none
     void (*waitTimerTicks)(std::uint32_t ticks) = nullptr;  // about 55 ms each
+    // Whole ticks from the call, where waitTimerTicks ends at the n-th change of the count.
+    void (*waitWholeTimerTicks)(std::uint32_t ticks) = nullptr;
     void (*waitBriefly)() = nullptr;  // at most one timer tick, waking for input or the MPU
     void (*refreshStatus)(int parts) = nullptr;  // kStatus*Part bits
     // After a take: 1 keep it, 0 throw it away, -1 no answer yet (asked again).
@@ -34,6 +36,7 @@ void clearMessage();
 void beep();
 int takeKey();
 void waitTimerTicks(std::uint32_t ticks);
+void waitWholeTimerTicks(std::uint32_t ticks);
 void waitBriefly();
 void refreshStatus(int parts);
 // 1 (keep) while the hook is missing: a take is never lost for want of a question.

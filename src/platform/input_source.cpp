@@ -42,6 +42,10 @@ Ticks monotonicTicks() {
     return static_cast<Ticks>(whole * kTickNumerator + rest * kTickNumerator / kTickDenominatorNs);
 }
 
+std::int64_t monotonicMicros() {
+    return monotonicNanoseconds() / 1000;
+}
+
 int millisecondsToNextTick() {
     const long long ns = monotonicNanoseconds();
     const long long rest = ns % kTickDenominatorNs;

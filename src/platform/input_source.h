@@ -13,6 +13,9 @@ namespace tram::platform {
 
 using Ticks = std::uint32_t;
 
+// One tick's length (3600 s / 65536 ticks), rounded up to whole microseconds.
+inline constexpr std::int64_t kTickMicros = 54932;
+
 // What a source delivers: decoded keys and mouse reports, pasted text and the quit request.
 struct SourceItem {
     enum class Kind : std::uint8_t { Key, Mouse, Quit, Paste };
@@ -31,6 +34,9 @@ class InputSource {
     // no limit). Wake descriptors are served meanwhile.
     virtual void wait(int timeoutMs) = 0;
     virtual Ticks ticks() = 0;
+    // The same clock in microseconds, for waits that must last whole ticks from where they
+    // start; a source that counts whole ticks gives kTickMicros for each.
+    virtual std::int64_t micros() { return std::int64_t{ticks()} * kTickMicros; }
     // Whether mouse reports can come at all (the Linux console has none).
     virtual bool hasMouse() = 0;
 };
@@ -39,8 +45,9 @@ class InputSource {
 InputSource& inputSource();
 void setInputSource(InputSource* source);  // null: back to the headless script
 
-// The monotonic clock in ticks of 1/18.2 s.
+// The monotonic clock in ticks of 1/18.2 s, and in microseconds.
 Ticks monotonicTicks();
+std::int64_t monotonicMicros();
 // Milliseconds until the next tick of the monotonic clock, 1-55.
 int millisecondsToNextTick();
 

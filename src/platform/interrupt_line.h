@@ -16,7 +16,8 @@ void setInterruptSource(InterruptAsserted asserted);
 
 void maskInterruptLine();
 void unmaskInterruptLine();
-int interruptMaskDepth();  // of the calling context's holder; tests
+// The calling thread's mask depth: 0 unless it holds the line (it waits while another does).
+int interruptMaskDepth();
 
 // The source may have new bytes: deliver them now when unmasked (synchronous mode) or wake
 // the delivery thread. Safe from any thread that holds no core lock.

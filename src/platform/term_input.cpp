@@ -154,6 +154,7 @@ class TerminalSource final : public InputSource {
     }
 
     Ticks ticks() override { return monotonicTicks(); }
+    std::int64_t micros() override { return monotonicMicros(); }
     bool hasMouse() override { return sessionHasMouse(); }
 
   private:

@@ -1146,6 +1146,11 @@ void vmpuWriteCommand(std::uint8_t command) {
     writeCommandLocked(command);
 }
 
+void vmpuHandOverExclusive() {
+    std::lock_guard hold(coreLock);
+    if (core.holdExclusive) flushPiece();
+}
+
 bool vmpuHasOutput() {
     CoreAccess access;
     return !core.output.empty();
@@ -1158,7 +1163,7 @@ void vmpuAdvanceTicks(std::uint32_t ticks) {
             if (core.granted == 0) break;
             --core.granted;
         }
-        // Paced exclusive bytes written during the last tick leave as one piece.
+        // Exclusive bytes written during the last tick leave as one piece.
         if (core.holdExclusive) flushPiece();
         if (clockRuns()) advanceOne();
         batch.flush(options.out);  // one hand-over per tick

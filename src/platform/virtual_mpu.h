@@ -62,6 +62,11 @@ std::uint8_t vmpuReadData();
 void vmpuWriteData(std::uint8_t byte);
 void vmpuWriteCommand(std::uint8_t command);
 
+// The bytes of an outgoing exclusive message gather until its F7, or until a tick ends while
+// the clock runs. This hands over what has gathered at once, as one piece: the host pacing
+// the bytes for a slow receiver, so that each piece leaves at its own time.
+void vmpuHandOverExclusive();
+
 // The interrupt line is asserted while at least one byte waits.
 bool vmpuHasOutput();
 

@@ -207,4 +207,15 @@ void waitTicks(std::uint32_t n) {
     while (readTicks() - start < n) waitOneTick();
 }
 
+void waitWholeTicks(std::uint32_t n) {
+    platform::InputSource& source = platform::inputSource();
+    const std::int64_t until = source.micros() + std::int64_t{n} * platform::kTickMicros;
+    for (;;) {
+        const std::int64_t left = until - source.micros();
+        if (left <= 0 || isQuitRequested()) return;
+        source.wait(static_cast<int>((left + 999) / 1000));
+        pumpInput();
+    }
+}
+
 }  // namespace tram::screen

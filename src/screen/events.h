@@ -68,5 +68,8 @@ std::uint32_t readTicks();
 // Returns once the tick count has moved on by n; sleeps in the input wait,
 // taking input in as it comes. n = 0 returns at once.
 void waitTicks(std::uint32_t n);
+// Returns once n whole ticks of time have passed since the call, however near the next change
+// of the count was; sleeps in the input wait, taking input in. A quit signal ends it early.
+void waitWholeTicks(std::uint32_t n);
 
 }  // namespace tram::screen

@@ -494,6 +494,7 @@ bool refreshWindow(Window* window) {
 
 bool redrawScreen() {
     if (!windows.topLevel) return false;
+    if (windows.beforeRedraw) windows.beforeRedraw();
     composeOldestFirst(windows.topLevel);
     beginFrame();
     hideMouse();
@@ -503,6 +504,10 @@ bool redrawScreen() {
     showMouse();
     endFrame();
     return true;
+}
+
+void setBeforeRedrawHook(void (*hook)()) {
+    windows.beforeRedraw = hook;
 }
 
 }  // namespace tram::screen

@@ -40,9 +40,10 @@ struct Window {
 inline constexpr int kFormatBufferSize = 128;
 
 struct WindowState {
-    Window* topLevel = nullptr;       // newest first
-    Window* root = nullptr;           // full screen, made by initScreen
-    Window* defaultOutput = nullptr;  // printDefault writes here
+    Window* topLevel = nullptr;        // newest first
+    Window* root = nullptr;            // full screen, made by initScreen
+    Window* defaultOutput = nullptr;   // printDefault writes here
+    void (*beforeRedraw)() = nullptr;  // brings the standing windows up to date; none: nothing
     std::array<char, kFormatBufferSize> formatBuffer{};
 };
 
@@ -95,6 +96,10 @@ bool frameWindow(Window* window, char style, std::uint8_t horizontal);
 bool frameAround(Window* window, const Window* subWindow, char style, std::uint8_t horizontal);
 
 bool refreshWindow(Window* window);
+// Runs the before-redraw hook, then composes every window and writes the frame.
 bool redrawScreen();
+// What redrawScreen runs first: the application draws its standing windows' values into them,
+// so a full frame never shows some of them stale.
+void setBeforeRedrawHook(void (*hook)());
 
 }  // namespace tram::screen

@@ -24,13 +24,15 @@ bool isPaced() {
     return sysexSend.isSlowSending && !mpu::mpuIsPlaying() && !mpu::mpuIsRecording();
 }
 
-// One message, paced or not. False when a key ended a paced send: the message is closed
-// with its F7 so the interface is not left inside it.
+// One message, paced or not. Paced bytes are written with the line unmasked, so each leaves
+// the interface as it is written, and each waits a whole timer tick from its own write (a wait
+// for the count to move on could end at once). False when a key ended a paced send: the
+// message is closed with its F7 so the interface is not left inside it.
 bool writeMessage(std::span<const std::uint8_t> message, bool paced) {
     for (std::size_t i = 0; i < message.size(); ++i) {
         mpu::mpuWriteData(message[i]);
         if (!paced) continue;
-        platform::waitTimerTicks(1);
+        platform::waitWholeTimerTicks(1);
         if (i + 1 < message.size() && platform::takeKey() != 0) {
             mpu::mpuWriteData(kEndOfExclusive);
             return false;

@@ -1,8 +1,8 @@
 // Sending the librarian's banks to the interface: one bank, every bank, the banks marked Auto
 // (after a work file is loaded), and the banks playback queues from track placeholders. Each
 // complete F0 ... F7 message goes out behind its own Want to Send System Message. With the
-// slow-sending option every byte waits one timer tick, but only while nothing plays or
-// records, and a key then ends the send.
+// slow-sending option every byte waits a whole timer tick after it is written, but only while
+// nothing plays or records, and a key then ends the send.
 #pragma once
 
 namespace tram::sysx {

@@ -10,6 +10,7 @@
 #include "time/meter_map.h"
 #include "time/time_format.h"
 #include "views/mark_goto_commands.h"
+#include "views/status_refresh.h"
 #include "views/view_framework.h"
 
 namespace tram::views {
@@ -130,7 +131,16 @@ void drawPositionWindow(bool force) {
 void updatePositionWindow(bool force) {
     if (positionWindow.window == nullptr) return;
     drawPositionWindow(force);
+    if (drawRequestedStatusFields()) {
+        screen::redrawScreen();
+        return;
+    }
     screen::refreshWindow(positionWindow.window);
+}
+
+void drawStandingWindows() {
+    drawPositionWindow();
+    drawRequestedStatusFields();
 }
 
 bool positionWindowMouse() {

@@ -34,8 +34,12 @@ bool createPositionWindow();
 // Redraws the values that changed since they were last drawn (all when forced),
 // the bar's range (the song end, 2 when it is 0) and thumb (Now); no repaint.
 void drawPositionWindow(bool force = false);
-// drawPositionWindow, then the window is put on the screen.
+// drawPositionWindow, then the window is put on the screen; when the status window's tempo,
+// meter or key is due too (a new Now may bring others), both go out in one frame.
 void updatePositionWindow(bool force = false);
+// drawPositionWindow and the status fields that are due, without a repaint: what every full
+// redraw runs first, so no frame shows a new Now beside the old tempo or meter.
+void drawStandingWindows();
 // A mouse event (the command loop's -1) offered to the window: true when the
 // pointer was on it (the click was acted on, or refused with a beep).
 bool positionWindowMouse();

@@ -27,7 +27,7 @@ class SysexSend : public midi::test::PlayTest {
         keyAfterWaits = -1;
         beeps = 0;
         platform::ForegroundHooks hooks;
-        hooks.waitTimerTicks = [](std::uint32_t n) { waits += static_cast<int>(n); };
+        hooks.waitWholeTimerTicks = [](std::uint32_t n) { waits += static_cast<int>(n); };
         hooks.takeKey = [] { return keyAfterWaits >= 0 && waits >= keyAfterWaits ? 'x' : 0; };
         hooks.beep = [] { ++beeps; };
         platform::setForegroundHooks(hooks);
@@ -105,6 +105,30 @@ TEST_F(SysexSend, SlowSendingWaitsPerByteAndAKeyEndsIt) {
     keyAfterWaits = 2;
     EXPECT_FALSE(sendSlot(2));
     EXPECT_EQ(exclusiveOut(), (Bytes{0xF0, 0x41, 0xF7})) << "closed, not left open";
+}
+
+// Paced, the interface hands each byte over as it is written, so the waits between them
+// reach the wire; unpaced, the message leaves whole. The interface's clock is stopped.
+TEST_F(SysexSend, SlowSendingHandsEachByteOverAsItsOwnPiece) {
+    const Bytes bank{0xF0, 0x41, 0x10, 0x42, 0x12, 0xF7};
+    ASSERT_TRUE(setBankData(6, bank));
+    struct Case {
+        const char* label;
+        bool isSlow;
+        std::vector<Bytes> pieces;
+    };
+    const Case cases[] = {
+        {"paced", true, {{0xF0}, {0x41}, {0x10}, {0x42}, {0x12}, {0xF7}}},
+        {"unpaced", false, {bank}},
+    };
+    for (const Case& c : cases) {
+        setSlowSysexSending(c.isSlow);
+        sink.sent.clear();
+        EXPECT_TRUE(sendSlot(6)) << c.label;
+        std::vector<Bytes> pieces;
+        for (const auto& s : sink.sent) pieces.push_back(s.bytes);
+        EXPECT_EQ(pieces, c.pieces) << c.label;
+    }
 }
 
 TEST_F(SysexSend, SendAllAndAutoSlots) {
