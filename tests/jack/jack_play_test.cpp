@@ -27,11 +27,14 @@
 #include "mpu/mpu_port.h"
 #include "mpu/mpu_service.h"
 #include "mpu/scripted_host.h"
+#include "platform/foreground_hooks.h"
 #include "platform/midi_backend.h"
 #include "platform/midi_system.h"
 #include "platform/mpu_clock.h"
 #include "support/jack_processes.h"
 #include "support/test_state.h"
+#include "sysx/sysex_send.h"
+#include "sysx/sysx_banks.h"
 
 namespace tram::midi {
 namespace {
@@ -60,6 +63,7 @@ class JackPlay : public test::StateTest {
         setenv("JACK_NO_START_SERVER", "1", 1);
     }
     void TearDown() override {
+        platform::setForegroundHooks({});
         mpu::mpuRemove();
         platform::stopMidiSystem();
         stop(dump);
@@ -206,6 +210,54 @@ TEST_F(JackPlay, NotesArriveInOrderWithinOnePeriodOfTheirSpacing) {
         long long actual = notes[i].frame - notes[i - 1].frame;
         EXPECT_LE(std::llabs(actual - ideal), kPeriodFrames)
             << "event " << i << ": " << actual << " frames after the previous, ideal " << ideal;
+    }
+}
+
+// Slow sending: the interface hands each byte over as it is written, and the backend places
+// each at its own frame, a timer tick's worth of frames after the one before.
+TEST_F(JackPlay, SlowExclusiveBytesArriveEachAtItsOwnFrame) {
+    ASSERT_NO_FATAL_FAILURE(startServer());
+    std::string dumpClient = "dump_" + std::to_string(getpid());
+    dump = spawn({"jack_midi_dump", "-a", dumpClient}, dumpLog);
+    ASSERT_GT(dump, 0) << "jack_midi_dump could not be started";
+    ASSERT_TRUE(waitForPort(dumpClient + ":input")) << tram::test::readLog(dumpLog);
+    setenv("TRAM_MIDI_OUT", ("jack:" + dumpClient + ":input").c_str(), 1);
+    setenv("TRAM_MIDI_IN", "none", 1);
+    platform::startMidiSystem();
+    mpu::useMpuPort(mpu::virtualMpuPort());
+    ASSERT_TRUE(mpu::mpuInstall(2, 0x330));
+    ASSERT_TRUE(mpu::mpuReinit());
+
+    // The program's wait is a whole timer tick (3600 s / 65536) from each byte.
+    constexpr long long kTickMicros = 3'600'000'000LL / 65536 + 1;
+    platform::ForegroundHooks hooks;
+    hooks.waitWholeTimerTicks = [](std::uint32_t n) {
+        std::this_thread::sleep_for(std::chrono::microseconds(kTickMicros * n));
+    };
+    platform::setForegroundHooks(hooks);
+    const std::uint8_t bank[] = {0xF0, 0x41, 0x10, 0x42, 0x12, 0xF7};
+    ASSERT_TRUE(sysx::setBankData(0, bank));
+    sysx::setSlowSysexSending(true);
+    ASSERT_TRUE(sysx::sendSlot(0));
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    platform::stopMidiSystem();  // drains the backend
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    stop(dump);
+    dump = -1;
+
+    std::vector<Received> pieces;
+    for (const Received& r : parseDump(tram::test::readLog(dumpLog)))
+        if (!r.bytes.empty() && (r.bytes[0] < 0x80 || r.bytes[0] == 0xF0 || r.bytes[0] == 0xF7))
+            pieces.push_back(r);
+    const std::vector<int> want = {0xF0, 0x41, 0x10, 0x42, 0x12, 0xF7};
+    ASSERT_EQ(pieces.size(), want.size()) << tram::test::readLog(dumpLog);
+    // Frames convert from microseconds through the cycle's frame time: a little slack.
+    constexpr long long kTickFrames = kTickMicros * kRate / 1'000'000;
+    constexpr long long kSlackFrames = kRate / 1000;
+    for (std::size_t i = 0; i < pieces.size(); ++i) {
+        EXPECT_EQ(pieces[i].bytes, std::vector<int>{want[i]}) << i;
+        if (i == 0) continue;
+        EXPECT_GE(pieces[i].frame - pieces[i - 1].frame, kTickFrames - kSlackFrames) << i;
     }
 }
 
