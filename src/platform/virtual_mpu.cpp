@@ -1147,7 +1147,7 @@ void vmpuWriteCommand(std::uint8_t command) {
 }
 
 void vmpuHandOverExclusive() {
-    std::lock_guard hold(coreLock);
+    CoreAccess access;
     if (core.holdExclusive) flushPiece();
 }
 

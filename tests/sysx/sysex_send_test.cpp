@@ -23,17 +23,23 @@ class SysexSend : public midi::test::PlayTest {
   protected:
     void SetUp() override {
         PlayTest::SetUp();
+        current = this;
+        sentAtWaits.clear();
         waits = 0;
         keyAfterWaits = -1;
         beeps = 0;
         platform::ForegroundHooks hooks;
-        hooks.waitWholeTimerTicks = [](std::uint32_t n) { waits += static_cast<int>(n); };
+        hooks.waitWholeTimerTicks = [](std::uint32_t n) {
+            waits += static_cast<int>(n);
+            sentAtWaits.push_back(sentSoFar());
+        };
         hooks.takeKey = [] { return keyAfterWaits >= 0 && waits >= keyAfterWaits ? 'x' : 0; };
         hooks.beep = [] { ++beeps; };
         platform::setForegroundHooks(hooks);
     }
     void TearDown() override {
         platform::setForegroundHooks({});
+        current = nullptr;
         PlayTest::TearDown();
     }
     // Everything system-exclusive that reached MIDI Out, joined.
@@ -47,6 +53,9 @@ class SysexSend : public midi::test::PlayTest {
     int announcements() const {
         return static_cast<int>(std::count(port.commands.begin(), port.commands.end(), 0xDF));
     }
+    static std::size_t sentSoFar() { return current != nullptr ? current->sink.sent.size() : 0; }
+    static inline SysexSend* current = nullptr;
+    static inline std::vector<std::size_t> sentAtWaits;  // messages out when each wait began
     static inline int waits = 0;
     static inline int keyAfterWaits = -1;
     static inline int beeps = 0;
@@ -107,8 +116,9 @@ TEST_F(SysexSend, SlowSendingWaitsPerByteAndAKeyEndsIt) {
     EXPECT_EQ(exclusiveOut(), (Bytes{0xF0, 0x41, 0xF7})) << "closed, not left open";
 }
 
-// Paced, the interface hands each byte over as it is written, so the waits between them
-// reach the wire; unpaced, the message leaves whole. The interface's clock is stopped.
+// Paced, the interface hands each byte over as it is written (before the wait that follows
+// it), so the waits between them reach the wire; unpaced, the message leaves whole. The
+// interface's clock is stopped.
 TEST_F(SysexSend, SlowSendingHandsEachByteOverAsItsOwnPiece) {
     const Bytes bank{0xF0, 0x41, 0x10, 0x42, 0x12, 0xF7};
     ASSERT_TRUE(setBankData(6, bank));
@@ -129,6 +139,7 @@ TEST_F(SysexSend, SlowSendingHandsEachByteOverAsItsOwnPiece) {
         for (const auto& s : sink.sent) pieces.push_back(s.bytes);
         EXPECT_EQ(pieces, c.pieces) << c.label;
     }
+    EXPECT_EQ(sentAtWaits, (std::vector<std::size_t>{1, 2, 3, 4, 5, 6}));
 }
 
 TEST_F(SysexSend, SendAllAndAutoSlots) {
