@@ -229,6 +229,7 @@ const Case kNowMoves[] = {
     {"the event view's cursor back",
      "<c-f6><c-end><up><up><up><up><up>",
      {"2:03:000", "100 x1.00", "4/4"}},
+    {"the Measure view's cursor", "<s-f6><right><right>", {"3:01:000", "140 x1.00", "3/4"}},
     {"the Goto prompt of the tempo map", "<a-v>pg3<ret><esc>", {"3:01:000", "140 x1.00", "3/4"}},
     // Play runs through measure 3 (the frames while playing are not checked), then Stop.
     {"stop after playing into measure 3", "<f4><idle 5><f4>", {"", "", ""}, false},
