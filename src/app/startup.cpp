@@ -96,7 +96,7 @@ constexpr StartupStep kSteps[] = {
     {"register the screen exit handler", registerTheScreenExit},
     {"set the cursor shape, hide the cursor and home the mouse pointer", hideTheCursor},
     // When startup.runSetupFirst; its choice 7 ends the program with code 0.
-    {"run the configuration setup", nullptr},
+    {"run the configuration setup", runTheSetup},
     {"show the title screen", showTheTitle},
     // From here on fatal errors appear in a window.
     {"create the error window", makeTheErrorWindow},

@@ -11,6 +11,7 @@
 #include "app/interaction_hooks.h"
 #include "app/options.h"
 #include "app/realtime_commands.h"
+#include "app/settings_file.h"
 #include "app/song_files.h"
 #include "app/status_source.h"
 #include "app/support_files.h"
@@ -40,6 +41,7 @@
 #include "screen/screen_output.h"
 #include "screen/status_window.h"
 #include "screen/window.h"
+#include "setup/setup_program.h"
 #include "store/heapmem.h"
 #include "store/song_settings.h"
 #include "store/track_table.h"
@@ -182,6 +184,15 @@ std::optional<int> hideTheCursor() {
     screen::normalCursor();
     screen::hideCursor();
     screen::setMousePosition(screen::windows.root, 0, 0);
+    return std::nullopt;
+}
+
+// Choice 7 ends start-up with code 0, so the exit handlers put the terminal back.
+// After choice 6 the screens take the colours as they now stand.
+std::optional<int> runTheSetup() {
+    if (!startup.runSetupFirst) return std::nullopt;
+    if (setup::runSetup(writeConfiguration) == setup::SetupChoice::Quit) return 0;
+    copyColourRoles();
     return std::nullopt;
 }
 

@@ -14,6 +14,7 @@ std::optional<int> handOverMouseAllowed();
 std::optional<int> initialiseTheScreen();
 std::optional<int> registerTheScreenExit();
 std::optional<int> hideTheCursor();
+std::optional<int> runTheSetup();
 std::optional<int> showTheTitle();
 std::optional<int> makeTheErrorWindow();
 std::optional<int> initialiseTheDriver();

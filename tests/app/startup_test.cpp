@@ -72,10 +72,8 @@ TEST_F(Startup, UnknownOptionEndsWithCodeOneAfterTheSettingsWereRead) {
 // end-to-end tests); these steps are the subsystems not in the program yet.
 TEST_F(Startup, OnlyTheSubsystemsNotBuiltYetAreNotJoined) {
     const std::vector<std::string_view> missing = stepsNotJoined();
-    const std::vector<std::string_view> expected = {
-        "run the configuration setup",
-    };
-    EXPECT_EQ(missing, expected);
+    // Every step has joined.
+    EXPECT_EQ(missing, std::vector<std::string_view>{});
     EXPECT_EQ(startupSteps().front().name, "remember the program path");
     EXPECT_EQ(startupSteps().back().name, "run the command loop");
 }
