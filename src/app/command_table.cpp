@@ -12,6 +12,7 @@
 #include "app/record_dialogs.h"
 #include "app/saving_changes.h"
 #include "app/search_commands.h"
+#include "app/shell_command.h"
 #include "app/switch_box_dialog.h"
 #include "app/time_settings_dialogs.h"
 #include "app/transform_dialogs.h"
@@ -100,7 +101,7 @@ constexpr Command kCommands[] = {
     {kFileMenu, "Drive", 'D', kNoKey, "", kMore, kAlways, kNoCheck, 0, directoryCommand},
     {kFileMenu, "Rename", 'R', kNoKey, "", kMore, kAlways, kNoCheck, 0, renameCommand},
     {kFileMenu, "Erase", 'E', kNoKey, "", kMore, kAlways, kNoCheck, 0, eraseCommand},
-    {kFileMenu, "Shell", 'h', kNoKey, "", kDirect, kIdle, kNoCheck, 0, notYetAvailable},
+    {kFileMenu, "Shell", 'h', kNoKey, "", kDirect, kIdle, kNoCheck, 0, shellCommand},
     {kFileMenu, "Quit", 'Q', kNoKey, "", kDirect, kIdle, kNoCheck, 0, quitCommand},
     // Realtime
     {kRealtimeMenu, "Record", 'R', 317, "F3", kDirect, kNeedsMpu | kNotPlaying | kOneTrackOrRecording, kNoCheck, 0, recordCommand},

@@ -62,14 +62,6 @@ std::string currentDirectoryText() {
     return dir ? *dir : std::string();
 }
 
-void redrawEverything() {
-    time::invalidateMarkerDisplays();
-    views::refreshActiveView();
-    screen::updateStatus(screen::kStatusAll);
-    views::updatePositionWindow(true);
-    screen::redrawScreen();
-}
-
 // An existing target is replaced only when the user agrees.
 bool mayReplace(const std::string& name, std::string_view question) {
     if (!exists(name)) return true;
@@ -182,6 +174,14 @@ bool loadSongFile(const std::string& name) {
     }
     screen::showPleaseWait();
     return loadWorkFile(file);
+}
+
+void redrawEverything() {
+    time::invalidateMarkerDisplays();
+    views::refreshActiveView();
+    screen::updateStatus(screen::kStatusAll);
+    views::updatePositionWindow(true);
+    screen::redrawScreen();
 }
 
 void loadCommand() {

@@ -39,6 +39,9 @@ std::optional<std::string> askFileNameToWrite(const std::string& prefillFrom);
 // beside it when only that exists.
 std::string workFileToRead(const std::string& name);
 
+// The views, the status window, the position window and the markers drawn again.
+void redrawEverything();
+
 // Loads a work file by a typed, chosen or command-line name (through
 // workFileToRead): anything but a regular file is refused with "Cannot open
 // file" and the name is forgotten. True when a song was loaded.

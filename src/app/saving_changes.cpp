@@ -26,13 +26,6 @@ namespace {
 
 constexpr std::string_view kSavingChangesTopic = screen::kTopicSavingChanges;
 
-void redrawEverything() {
-    views::refreshActiveView();
-    screen::updateStatus(screen::kStatusAll);
-    views::updatePositionWindow(true);
-    screen::redrawScreen();
-}
-
 }  // namespace
 
 // The File commands own the "File Name" dialog and its rules.

@@ -1,5 +1,6 @@
 #include "platform/term_input.h"
 
+#include <termios.h>
 #include <time.h>
 #include <unistd.h>
 
@@ -17,6 +18,12 @@ void resetTermInput() {
     termInput = {};
 }
 TRAM_REGISTER_RESET(1000, resetTermInput);
+
+void discardTerminalInput() {
+    if (const int fd = terminalFd(); fd >= 0) ::tcflush(fd, TCIFLUSH);
+    termInput.pending.clear();
+    termInput.pendingSinceMs = 0;
+}
 
 namespace {
 

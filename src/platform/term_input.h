@@ -36,6 +36,10 @@ inline constexpr std::size_t kMaxPasteLine = 512;
 extern TermInputState termInput;
 void resetTermInput();
 
+// Drops what the terminal has sent and the decoder holds (after the terminal
+// was handed to another program).
+void discardTerminalInput();
+
 // The source over the open terminal session.
 InputSource& terminalInputSource();
 
