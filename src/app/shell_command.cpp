@@ -11,7 +11,6 @@
 #include "mpu/mpu_service.h"
 #include "platform/child_process.h"
 #include "platform/disk_errors.h"
-#include "platform/early_key_wait.h"
 #include "platform/error_report.h"
 #include "platform/rename_file.h"
 #include "platform/term_input.h"
@@ -43,7 +42,9 @@ void writeBanner() {
 void writeFailure(const std::string& text) {
     platform::writeToTerminal(platform::terminalFd(),
                               "\n====> ERROR " + text + "\n<Please press a key to continue>\a");
-    platform::waitForKeyBeforeTerminal(platform::terminalFd());
+    // Keys typed before, or the terminal's answers to the mode changes, are not the key.
+    platform::discardTerminalInput();
+    platform::waitForKeyOnTerminal(platform::terminalFd());
 }
 
 void handOver() {

@@ -1,5 +1,6 @@
 #include "platform/child_process.h"
 
+#include <fcntl.h>
 #include <spawn.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -8,6 +9,8 @@
 #include <cerrno>
 #include <csignal>
 #include <cstring>
+
+#include "platform/early_key_wait.h"
 
 extern char** environ;
 
@@ -37,6 +40,24 @@ class WaitSignals {
   private:
     struct sigaction oldInt_ {};
     struct sigaction oldQuit_ {};
+};
+
+// The session reads the terminal without blocking, and the flag belongs to the
+// open file the child shares: the child and the key wait get blocking reads.
+class BlockingReads {
+  public:
+    explicit BlockingReads(int fd) : fd_(fd), flags_(::fcntl(fd, F_GETFL)) {
+        if (flags_ >= 0 && (flags_ & O_NONBLOCK) != 0) ::fcntl(fd_, F_SETFL, flags_ & ~O_NONBLOCK);
+    }
+    ~BlockingReads() {
+        if (flags_ >= 0) ::fcntl(fd_, F_SETFL, flags_);
+    }
+    BlockingReads(const BlockingReads&) = delete;
+    BlockingReads& operator=(const BlockingReads&) = delete;
+
+  private:
+    int fd_;
+    int flags_;
 };
 
 Error systemError(int code) {
@@ -116,6 +137,7 @@ bool isRunnableProgram(const std::string& path) {
 Result<Done> runOnTerminal(const std::vector<std::string>& argv, int terminalFd) {
     if (argv.empty() || terminalFd < 0) return systemError(EINVAL);
     WaitSignals ignoring;
+    BlockingReads blocking(terminalFd);
     pid_t child = -1;
     if (int e = spawnChild(child, argv, terminalFd)) {
         takeBackForeground(terminalFd);
@@ -124,6 +146,11 @@ Result<Done> runOnTerminal(const std::vector<std::string>& argv, int terminalFd)
     waitForChild(child);
     takeBackForeground(terminalFd);
     return Done{};
+}
+
+bool waitForKeyOnTerminal(int terminalFd) {
+    BlockingReads blocking(terminalFd);
+    return waitForKeyBeforeTerminal(terminalFd);
 }
 
 void writeToTerminal(int terminalFd, std::string_view text) {

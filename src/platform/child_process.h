@@ -23,6 +23,9 @@ bool isRunnableProgram(const std::string& path);
 // text); how it ended, by status or by signal, is not an error.
 Result<Done> runOnTerminal(const std::vector<std::string>& argv, int terminalFd);
 
+// One key from the handed-over terminal: one byte, canonical mode off, blocking.
+bool waitForKeyOnTerminal(int terminalFd);
+
 // Text for the user while the terminal is handed over (whole, across interruptions).
 void writeToTerminal(int terminalFd, std::string_view text);
 

@@ -66,6 +66,8 @@ class ShellInTmux : public test::TmuxTest<test::StateTest> {
     void expectBack() {
         ASSERT_TRUE(tmux.waitFor("Piano")) << tmux.screen();
         EXPECT_NE(tmux.screen().find("File"), std::string::npos) << tmux.screen();
+        // The interface came back with the song's settings sent again.
+        EXPECT_EQ(tmux.screen().find("Lost contact"), std::string::npos) << tmux.screen();
     }
     static bool waitForFile(const fs::path& path, int milliseconds = 5000) {
         for (int waited = 0; waited < milliseconds; waited += 25) {
@@ -87,6 +89,7 @@ TEST_F(ShellInTmux, RunsTheShellHereWithDefaultSignalsAndComesBackWithUndoEmpty)
     writeScript(script,
                 "pwd > seen.txt\necho \"$0|$#\" >> seen.txt\n"
                 "grep -E '^Sig(Ign|Blk)' /proc/$$/status >> seen.txt\n"
+                "grep '^flags' /proc/$$/fdinfo/0 >> seen.txt\n"
                 "ls /proc/$$/fd | sort -n | tr '\\n' ' ' >> seen.txt\n");
     ASSERT_TRUE(start(script.string(), {"start"})) << tmux.screen();
     // Something to undo: a cut of the whole song.
@@ -110,6 +113,13 @@ TEST_F(ShellInTmux, RunsTheShellHereWithDefaultSignalsAndComesBackWithUndoEmpty)
     ASSERT_NE(ignored, std::string::npos) << seen;
     EXPECT_EQ(std::stoull(seen.substr(ignored + 8, 16), nullptr, 16) & 0x7FFFFFFFull, 0u) << seen;
     EXPECT_NE(seen.find("SigBlk:\t0000000000000000"), std::string::npos) << seen;
+    // The terminal reads block for the child, though the program's own do not.
+    const std::size_t flags = seen.find("flags:\t");
+    ASSERT_NE(flags, std::string::npos) << seen;
+    EXPECT_EQ(
+        std::stoul(seen.substr(flags + 7, seen.find('\n', flags) - flags - 7), nullptr, 8) & 04000u,
+        0u)
+        << seen;
     // Descriptors: the terminal three times and the script the shell reads, nothing of ours.
     const std::string fds = seen.substr(seen.rfind('\n') + 1);
     EXPECT_EQ(fds.substr(0, 6), "0 1 2 ") << seen;
@@ -180,6 +190,21 @@ TEST_F(ShellInTmux, CtrlCReachesTheCommandInARealShellAndExitComesBack) {
     expectBack();
     const int pid = tmux.programPid();
     EXPECT_GT(pid, 0);
+}
+
+// A program that cannot start: the system's reason on the user's screen, one
+// key, and back without an error box.
+TEST_F(ShellInTmux, AShellThatCannotStartSaysWhyAndWaitsForOneKey) {
+    test::writeFileText(dir / "start.WRK", songBytes("Piano"));
+    const fs::path broken = dir / "broken";
+    test::writeFileText(broken, "#!/nonexistent/interpreter\n");
+    fs::permissions(broken, fs::perms::owner_all);
+    ASSERT_TRUE(start(broken.string(), {"start"})) << tmux.screen();
+    openShell();
+    ASSERT_TRUE(tmux.waitFor("====> ERROR No such file or directory")) << tmux.screen();
+    ASSERT_TRUE(tmux.waitFor("<Please press a key to continue>")) << tmux.screen();
+    tmux.send("x");
+    expectBack();
 }
 
 // The program is the script's parent: a TERM signal while the child runs ends it
