@@ -82,13 +82,14 @@ class ShellInTmux : public test::TmuxTest<test::StateTest> {
 };
 
 // The script reports its directory, how it was named and started, and the
-// signal state it inherited; then it ends, as "exit" would.
+// signal state it inherited (read by grep, which inherits it in turn: the shell
+// itself blocks signals while it waits); then it ends, as "exit" would.
 TEST_F(ShellInTmux, RunsTheShellHereWithDefaultSignalsAndComesBackWithUndoEmpty) {
     test::writeFileText(dir / "start.WRK", songBytes("Piano"));
     const fs::path script = dir / "my shell";
     writeScript(script,
                 "pwd > seen.txt\necho \"$0|$#\" >> seen.txt\n"
-                "grep -E '^Sig(Ign|Blk)' /proc/$$/status >> seen.txt\n"
+                "grep -E '^Sig(Ign|Blk)' /proc/self/status >> seen.txt\n"
                 "grep '^flags' /proc/$$/fdinfo/0 >> seen.txt\n"
                 "ls /proc/$$/fd | sort -n | tr '\\n' ' ' >> seen.txt\n");
     ASSERT_TRUE(start(script.string(), {"start"})) << tmux.screen();
