@@ -11,6 +11,7 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <sys/eventfd.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace tram::platform {
@@ -21,6 +22,7 @@ class RawBackend final : public MidiBackend {
     RawBackend(int fd, std::string path, MidiInputHandler input)
         : fd_(fd), path_(std::move(path)), input_(input) {
         if (input_) {
+            keepWriter_ = holdPipeOpen(fd_);
             stopFd_ = eventfd(0, EFD_CLOEXEC);
             reader_ = std::thread([this] { readLoop(); });
         }
@@ -32,6 +34,7 @@ class RawBackend final : public MidiBackend {
             reader_.join();
         }
         if (stopFd_ >= 0) close(stopFd_);
+        if (keepWriter_ >= 0) close(keepWriter_);
         close(fd_);
     }
     RawBackend(const RawBackend&) = delete;
@@ -68,6 +71,16 @@ class RawBackend final : public MidiBackend {
     std::string describe() const override { return "the raw MIDI device " + path_; }
 
   private:
+    // A pipe read without writers reports a hang-up on every poll until one comes. A write
+    // end of our own (never written) keeps it open, so the reader sleeps until bytes come.
+    static int holdPipeOpen(int fd) {
+        struct stat st {};
+        if (fstat(fd, &st) != 0 || !S_ISFIFO(st.st_mode)) return -1;
+        if ((fcntl(fd, F_GETFL) & O_ACCMODE) != O_RDONLY) return -1;  // already its own writer
+        const std::string self = "/proc/self/fd/" + std::to_string(fd);
+        return open(self.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+    }
+
     void readLoop() {
         std::array<pollfd, 2> fds{{{fd_, POLLIN, 0}, {stopFd_, POLLIN, 0}}};
         std::array<std::uint8_t, 512> buffer{};
@@ -78,7 +91,8 @@ class RawBackend final : public MidiBackend {
                 ssize_t n = read(fd_, buffer.data(), buffer.size());
                 if (n > 0) input_({buffer.data(), static_cast<std::size_t>(n)}, clockMicros());
             } else if (fds[0].revents & (POLLHUP | POLLERR)) {
-                // A pipe whose writer left: wait for the next one without spinning.
+                // A device that went away (or a pipe we could not hold open): look again
+                // now and then without spinning.
                 fds[0].events = 0;
                 poll(&fds[1], 1, 100);
                 fds[0].events = POLLIN;
@@ -91,6 +105,7 @@ class RawBackend final : public MidiBackend {
     std::vector<std::uint8_t> joined_;  // keeps its capacity from batch to batch
     MidiInputHandler input_;
     int stopFd_ = -1;
+    int keepWriter_ = -1;  // our own write end of an input pipe, or -1
     std::thread reader_;
 };
 }  // namespace
