@@ -130,7 +130,7 @@ void tick(std::int64_t idealNanos) {
     inTick = true;
     vmpuAdvanceTicks(1);
     inTick = false;
-    signalInterrupt();  // only signals: the clock thread never takes the line
+    serviceInterruptAfterTick();  // the host's bytes of this tick, without a second wake-up
 }
 
 // Deadlines are absolute: deadline += period, with the fractional nanoseconds carried, and the

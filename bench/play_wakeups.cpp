@@ -1,0 +1,155 @@
+// Wake-ups while a song plays, beside the ticks that have something to send. A small song
+// (16 tracks, a note every eighth on each, the tracks' phases spread) plays through the
+// playback engine, the real-time clock, the delivery thread and the log backend. Over the
+// measured time it counts every thread's voluntary context switches except this program's
+// own main thread (which only sleeps), the ticks the clock ran, the ticks that put something
+// on MIDI Out (notes or MIDI clocks, from the log), and the clock-to-host messages the host
+// counted (from Now). The program's foreground is not here: its status refresh while playing
+// adds 18.2 wake-ups a second on top. Prints, last, "play_wakeups_per_s: X".
+// Options: --seconds N (measured time, default 10).
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <set>
+#include <sstream>
+#include <string>
+#include <thread>
+
+#include <unistd.h>
+
+#include "midi/playback.h"
+#include "mpu/mpu_commands.h"
+#include "mpu/mpu_port.h"
+#include "mpu/mpu_service.h"
+#include "platform/midi_system.h"
+#include "platform/mpu_clock.h"
+#include "platform/state_reset.h"
+#include "store/event_list.h"
+#include "store/track_table.h"
+#include "time/markers.h"
+#include "time/tempo_map.h"
+
+namespace {
+using namespace tram;
+namespace fs = std::filesystem;
+
+constexpr int kTracks = 16;
+constexpr store::Tick kSpacing = 60;  // an eighth at timebase 120
+constexpr int kSettleSeconds = 2;
+
+// Voluntary context switches of each thread of this process but the calling one.
+std::map<int, long> wakeUpsByThread() {
+    std::map<int, long> counts;
+    const int self = gettid();
+    std::error_code ec;
+    for (const auto& entry : fs::directory_iterator("/proc/self/task", ec)) {
+        const int thread = std::atoi(entry.path().filename().c_str());
+        if (thread == self) continue;
+        std::ifstream status(entry.path() / "status");
+        std::string line;
+        while (std::getline(status, line))
+            if (line.starts_with("voluntary_ctxt_switches:"))
+                counts[thread] = std::atol(line.c_str() + std::strlen("voluntary_ctxt_switches:"));
+    }
+    return counts;
+}
+
+bool buildSong(store::Tick ticks) {
+    const auto perTrack = static_cast<std::uint32_t>(ticks / kSpacing);
+    for (int t = 0; t < kTracks; ++t) {
+        store::Track& track = store::trackTable.tracks[static_cast<std::size_t>(t)];
+        store::Event* e = store::allocateEventList(track.events, perTrack);
+        if (e == nullptr) return false;
+        for (std::uint32_t j = 0; j < perTrack; ++j, ++e) {
+            e->time = j * kSpacing + static_cast<store::Tick>(t) * kSpacing / kTracks;
+            e->status = static_cast<std::uint8_t>(0x90 | (t % 16));
+            e->data1 = static_cast<std::uint8_t>(40 + (t * 3 + j) % 40);
+            e->data2 = 80;
+            e->duration = kSpacing / 2;
+        }
+        track.flags = 0;
+    }
+    store::computeSongEnd();
+    time::setTempoInForce(0, 120, false);
+    return true;
+}
+
+// Distinct ticks of the log's lines handed over within [from, to).
+std::size_t ticksWithOutput(const std::string& path, std::int64_t from, std::int64_t to) {
+    std::ifstream log(path);
+    std::string line;
+    std::set<store::Tick> ticks;
+    while (std::getline(log, line)) {
+        std::istringstream fields(line);
+        long long micros = 0;
+        store::Tick tick = 0;
+        fields >> micros >> tick;
+        if (micros >= from && micros < to) ticks.insert(tick);
+    }
+    return ticks.size();
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    int seconds = 10;
+    for (int i = 1; i + 1 < argc; ++i)
+        if (std::strcmp(argv[i], "--seconds") == 0) seconds = std::max(1, std::atoi(argv[i + 1]));
+    tram::resetAllState();
+    const std::string path = "/tmp/bench_play_wakeups_" + std::to_string(getpid()) + ".log";
+    setenv("TRAM_MIDI_OUT", ("log:" + path).c_str(), 1);
+    setenv("TRAM_MIDI_IN", "none", 1);
+    std::printf("%s\n", platform::startMidiSystem().c_str());
+    mpu::useMpuPort(mpu::virtualMpuPort());
+    mpu::mpuInstall(2, 0x330);
+    // The song outlasts the measured time: tempo 120 at timebase 120 is 240 ticks a second.
+    const auto ticks = static_cast<store::Tick>((seconds + kSettleSeconds + 5) * 240);
+    if (!mpu::mpuReinit() || !buildSong(ticks)) {
+        std::printf("the virtual interface did not answer, or the song did not fit\n");
+        return 1;
+    }
+    midi::startPlayback(false);
+    std::this_thread::sleep_for(std::chrono::seconds(kSettleSeconds));
+
+    const std::map<int, long> before = wakeUpsByThread();
+    const std::uint64_t ticksBefore = platform::realtimeClockStatistics().ticks;
+    const store::Tick nowBefore = time::nowTick();
+    const std::int64_t from = platform::clockMicros();
+    std::this_thread::sleep_for(std::chrono::seconds(seconds));
+    const std::int64_t to = platform::clockMicros();
+    const std::map<int, long> after = wakeUpsByThread();
+    const std::uint64_t ticksRun = platform::realtimeClockStatistics().ticks - ticksBefore;
+    const store::Tick nowMoved = time::nowTick() - nowBefore;
+    const bool ended = mpu::allEnded();
+
+    midi::stopPlayback(false);
+    mpu::mpuRemove();
+    platform::stopMidiSystem();
+    const std::size_t outputTicks = ticksWithOutput(path, from, to);
+    std::remove(path.c_str());
+
+    const double elapsed = static_cast<double>(to - from) / 1e6;
+    const int interval = std::max(1, mpu::clockToHostInterval());
+    std::printf("playing %d tracks, a note every %u ticks each, %.1f s after %d s%s\n", kTracks,
+                kSpacing, elapsed, kSettleSeconds, ended ? " (the song ENDED early)" : "");
+    long total = 0;
+    for (const auto& [thread, count] : after) {
+        const auto was = before.find(thread);
+        const long woke = count - (was == before.end() ? 0 : was->second);
+        std::printf("thread %d: %ld wake-ups\n", thread, woke);
+        total += woke;
+    }
+    std::printf("ticks_per_s: %.1f\n", static_cast<double>(ticksRun) / elapsed);
+    std::printf("ticks_with_midi_out_per_s: %.1f (notes or MIDI clocks)\n",
+                static_cast<double>(outputTicks) / elapsed);
+    std::printf("clock_to_host_per_s: %.1f (interval %d: %s)\n",
+                static_cast<double>(nowMoved) / interval / elapsed, interval,
+                interval == 1 ? "every tick has a clock for the host" : "");
+    std::printf("play_wakeups_per_s: %.1f\n", static_cast<double>(total) / elapsed);
+    return 0;
+}
