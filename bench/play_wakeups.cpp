@@ -6,7 +6,8 @@
 // on MIDI Out (notes or MIDI clocks, from the log), and the clock-to-host messages the host
 // counted (from Now). The program's foreground is not here: its status refresh while playing
 // adds 18.2 wake-ups a second on top. Prints, last, "play_wakeups_per_s: X".
-// Options: --seconds N (measured time, default 10).
+// Options: --seconds N (measured time, default 10), --clock-to-host N (ticks per clock-to-host
+// message; default the program's own, 1).
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -80,7 +81,7 @@ bool buildSong(store::Tick ticks) {
 }
 
 // Distinct ticks of the log's lines handed over within [from, to).
-std::size_t ticksWithOutput(const std::string& path, std::int64_t from, std::int64_t to) {
+std::set<store::Tick> ticksWithOutput(const std::string& path, std::int64_t from, std::int64_t to) {
     std::ifstream log(path);
     std::string line;
     std::set<store::Tick> ticks;
@@ -91,15 +92,19 @@ std::size_t ticksWithOutput(const std::string& path, std::int64_t from, std::int
         fields >> micros >> tick;
         if (micros >= from && micros < to) ticks.insert(tick);
     }
-    return ticks.size();
+    return ticks;
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
     int seconds = 10;
-    for (int i = 1; i + 1 < argc; ++i)
+    int clockToHost = 0;
+    for (int i = 1; i + 1 < argc; ++i) {
         if (std::strcmp(argv[i], "--seconds") == 0) seconds = std::max(1, std::atoi(argv[i + 1]));
+        if (std::strcmp(argv[i], "--clock-to-host") == 0)
+            clockToHost = std::clamp(std::atoi(argv[i + 1]), 1, 64);
+    }
     tram::resetAllState();
     const std::string path = "/tmp/bench_play_wakeups_" + std::to_string(getpid()) + ".log";
     setenv("TRAM_MIDI_OUT", ("log:" + path).c_str(), 1);
@@ -113,6 +118,7 @@ int main(int argc, char** argv) {
         std::printf("the virtual interface did not answer, or the song did not fit\n");
         return 1;
     }
+    if (clockToHost > 0) mpu::mpuSetClockToHostInterval(clockToHost);
     midi::startPlayback(false);
     std::this_thread::sleep_for(std::chrono::seconds(kSettleSeconds));
 
@@ -130,11 +136,15 @@ int main(int argc, char** argv) {
     midi::stopPlayback(false);
     mpu::mpuRemove();
     platform::stopMidiSystem();
-    const std::size_t outputTicks = ticksWithOutput(path, from, to);
+    const std::set<store::Tick> outputTicks = ticksWithOutput(path, from, to);
     std::remove(path.c_str());
 
     const double elapsed = static_cast<double>(to - from) / 1e6;
     const int interval = std::max(1, mpu::clockToHostInterval());
+    // Ticks with something to send: MIDI Out's, and those whose clock-to-host message moved Now.
+    std::set<store::Tick> workTicks = outputTicks;
+    for (store::Tick t = nowBefore + 1; t <= nowBefore + nowMoved; ++t)
+        if (t % static_cast<store::Tick>(interval) == 0) workTicks.insert(t);
     std::printf("playing %d tracks, a note every %u ticks each, %.1f s after %d s%s\n", kTracks,
                 kSpacing, elapsed, kSettleSeconds, ended ? " (the song ENDED early)" : "");
     long total = 0;
@@ -146,10 +156,12 @@ int main(int argc, char** argv) {
     }
     std::printf("ticks_per_s: %.1f\n", static_cast<double>(ticksRun) / elapsed);
     std::printf("ticks_with_midi_out_per_s: %.1f (notes or MIDI clocks)\n",
-                static_cast<double>(outputTicks) / elapsed);
+                static_cast<double>(outputTicks.size()) / elapsed);
     std::printf("clock_to_host_per_s: %.1f (interval %d: %s)\n",
                 static_cast<double>(nowMoved) / interval / elapsed, interval,
                 interval == 1 ? "every tick has a clock for the host" : "");
+    std::printf("ticks_with_events_or_clocks_per_s: %.1f\n",
+                static_cast<double>(workTicks.size()) / elapsed);
     std::printf("play_wakeups_per_s: %.1f\n", static_cast<double>(total) / elapsed);
     return 0;
 }

@@ -133,6 +133,66 @@ void tick(std::int64_t idealNanos) {
     serviceInterruptAfterTick();  // the host's bytes of this tick, without a second wake-up
 }
 
+// Runs `n` ticks that have nothing to do at once; the last of them was due at `idealNanos`.
+void quietTicks(std::uint32_t n, std::int64_t idealNanos, std::int64_t periodNanos) {
+    {
+        std::lock_guard hold(rtLock);
+        rt.tickMicros = (idealNanos - epochNanos()) / 1000;
+        rt.periodMicros = periodNanos / 1000 > 0 ? periodNanos / 1000 : 1;
+        rt.statistics.ticks += n;
+    }
+    inTick = true;
+    vmpuAdvanceTicks(n);
+    inTick = false;
+    if (vmpuHasOutput()) serviceInterruptAfterTick();  // only if the plan was overtaken
+}
+
+// A deadline with the fraction of a nanosecond the periods so far left over.
+struct Deadline {
+    std::int64_t nanos = 0;
+    std::int64_t remainder = 0;
+};
+
+Deadline nextDeadline(Deadline d, TickPeriod p) {
+    d.remainder += p.numeratorNanos % p.denominator;
+    d.nanos += p.numeratorNanos / p.denominator + d.remainder / p.denominator;
+    d.remainder %= p.denominator;
+    return d;
+}
+
+constexpr std::uint32_t kMostQuietTicks = 4096;  // a sleep's reach, in ticks
+enum class Quiet : std::uint8_t { Stopped, WorkNext, PlanAgain };
+
+// Sleeps over the coming ticks that have nothing to do and then runs them at once (their
+// counters and phases still move), so only ticks with work wake the thread. A nudge (a data
+// write that brought work forward, a command, MIDI input) ends the sleep early: the ticks
+// whose time has come run, and the plan is made again.
+Quiet sleepOverQuietTicks(Deadline& last) {
+    {
+        std::lock_guard hold(rtLock);
+        rt.nudged = false;
+    }
+    const std::uint32_t quiet = vmpuPlanQuietTicks(kMostQuietTicks);
+    if (quiet == 0) return Quiet::WorkNext;
+    const TickPeriod p = vmpuTickPeriod();
+    Deadline work = last;
+    for (std::uint32_t i = 0; i <= quiet; ++i) work = nextDeadline(work, p);
+    bool nudged = false;
+    {
+        std::unique_lock hold(rtLock);
+        const std::chrono::steady_clock::time_point until{std::chrono::nanoseconds(work.nanos)};
+        nudged = rtWake.wait_until(hold, until, [] { return rt.nudged || !rt.running; });
+        if (!rt.running) return Quiet::Stopped;
+    }
+    const std::int64_t now = monotonicNanos();
+    std::uint32_t passed = 0;
+    for (Deadline next = nextDeadline(last, p); passed < quiet && next.nanos <= now;
+         next = nextDeadline(next, p), ++passed)
+        last = next;
+    if (passed > 0) quietTicks(passed, last.nanos, p.numeratorNanos / p.denominator);
+    return nudged ? Quiet::PlanAgain : Quiet::WorkNext;
+}
+
 // Deadlines are absolute: deadline += period, with the fractional nanoseconds carried, and the
 // period re-read after every tick so tempo changes apply from the next one.
 void clockLoop() {
@@ -143,11 +203,10 @@ void clockLoop() {
     }
     while (waitUntilRunnable()) {
         // A run starts now: its first tick is one period away, like the card's.
-        std::int64_t deadline = monotonicNanos();
-        std::int64_t remainder = 0;
+        Deadline last{monotonicNanos(), 0};
         {
             std::lock_guard hold(rtLock);
-            rt.statistics.runStartMicros = (deadline - epochNanos()) / 1000;
+            rt.statistics.runStartMicros = (last.nanos - epochNanos()) / 1000;
             rt.tickMicros = rt.statistics.runStartMicros;
         }
         for (;;) {
@@ -157,26 +216,29 @@ void clockLoop() {
                 if (vmpuGrantedTicks() == 0) break;
                 std::lock_guard hold(rtLock);
                 period = rt.grantedSpacingNanos;
+                last.nanos += period;
             } else {
                 if (!vmpuClockRunning()) break;
+                Quiet q = sleepOverQuietTicks(last);
+                if (q == Quiet::Stopped) return;
+                if (q == Quiet::PlanAgain) continue;
                 TickPeriod p = vmpuTickPeriod();
                 base = p.numeratorNanos / p.denominator;
-                remainder += p.numeratorNanos % p.denominator;
-                period = p.numeratorNanos / p.denominator + remainder / p.denominator;
-                remainder %= p.denominator;
+                Deadline next = nextDeadline(last, p);
+                period = next.nanos - last.nanos;
+                last = next;
             }
-            deadline += period;
-            sleepUntil(deadline);
+            sleepUntil(last.nanos);
             if (!vmpuFollowsMidiClock()) {
                 // A tempo change the host answered after this period was read (a conductor
-                // answer comes from the delivery thread once the tick is over) still applies
-                // to it, as it would have on the card, whose next tick was milliseconds away.
+                // answer comes once the tick is over) still applies to it, as it would have
+                // on the card, whose next tick was milliseconds away.
                 TickPeriod p = vmpuTickPeriod();
                 std::int64_t changed = p.numeratorNanos / p.denominator;
                 if (changed != base && changed > 0) {
-                    deadline += changed - base;
+                    last.nanos += changed - base;
                     period += changed - base;
-                    sleepUntil(deadline);
+                    sleepUntil(last.nanos);
                 }
             }
             {
@@ -184,19 +246,20 @@ void clockLoop() {
                 if (!rt.running) return;
                 rt.periodMicros = period / 1000 > 0 ? period / 1000 : 1;
             }
-            if (monotonicNanos() - deadline > kResyncNanos) {
-                deadline = monotonicNanos();
+            if (monotonicNanos() - last.nanos > kResyncNanos) {
+                last.nanos = monotonicNanos();
                 std::lock_guard hold(rtLock);
                 ++rt.statistics.resyncs;
                 rt.statistics.runStartMicros = -1;  // the ideal times of this run are lost
             }
-            tick(deadline);
+            tick(last.nanos);
         }
     }
 }
 }  // namespace
 
 bool startRealtimeClock() {
+    setVmpuPlanHook(nudgeRealtimeClock);
     std::lock_guard hold(rtLock);
     if (rt.running) return true;
     epochNanos();

@@ -3,6 +3,7 @@
 // whole state anyway, so it stays one file of about 1,150 lines.
 #include "platform/virtual_mpu.h"
 
+#include <algorithm>
 #include <array>
 #include <initializer_list>
 #include <mutex>
@@ -23,6 +24,7 @@ constexpr int kConductor = 8;                   // index of the conductor among 
 constexpr int kRequesters = 9;
 constexpr std::size_t kReadAhead = 128;  // items one requester may hold before they fall due
 constexpr std::uint32_t kOverflowTicks = 240;
+constexpr std::uint32_t kMostPlanned = 1u << 20;  // ticks a plan may look ahead
 
 enum class Tag : std::uint8_t { None, Ack, Request };
 struct OutByte {
@@ -208,12 +210,20 @@ struct VirtualMpuState {
     MidiInParse in{};
     std::vector<std::uint8_t> inExclusive;
     VirtualMpuCounters counters{};
+
+    // The clock's last plan: the tick count at which it will wake for work, and the period
+    // its sleep was reckoned with.
+    std::uint64_t ticksRun = 0;
+    bool planned = false;
+    std::uint64_t planWorkAt = 0;
+    TickPeriod planPeriod{};
 };
 
 VirtualMpuState core;
 VirtualMpuOptions options;
 std::mutex coreLock;
 MidiOutBatch batch;  // what the current step has produced for `options.out`
+void (*planHook)() = nullptr;
 
 // Every entry point hands over what it produced before it lets go of the lock.
 class CoreAccess {
@@ -951,6 +961,42 @@ void advanceOne() {
     }
 }
 
+// ---- Quiet ticks -------------------------------------------------------------------------------
+
+// The coming ticks before the first that does something; `most` when none within reach.
+std::uint32_t quietTicksAhead(std::uint32_t most) {
+    if (!clockRuns() || core.uart || core.source != Source::Internal || core.recording ||
+        core.standby || core.hold != Hold::None || core.holdExclusive || core.paramCommand >= 0)
+        return 0;
+    std::int64_t quiet = most;
+    auto workIn = [&quiet](std::int64_t ticks) { quiet = std::min(quiet, ticks - 1); };
+    if (core.clickSounding) workIn(core.clickOffIn);
+    if (core.metronome != Metronome::Off)
+        workIn(std::int64_t{beatLength()} - std::int64_t{core.beatTick});
+    if (core.clockToHost) workIn((core.clockToHostQuarters - core.clockToHostAccumulated + 3) / 4);
+    if (core.playing) {
+        const std::int64_t now = core.playTick;
+        const std::int64_t clocks = core.timebase / 24;
+        if (sendsMidiClock() && clocks > 0) workIn(clocks - now % clocks);
+        for (const Requester& q : core.requesters) {
+            if (!q.items.empty()) workIn(std::int64_t{q.items.front().due} - now);
+            // A request goes out at the tick after which the last item answered falls due.
+            if (core.outstanding < 0 && q.streaming && !q.items.full())
+                workIn(q.items.empty() ? 0 : std::int64_t{q.items.back().due} - 1 - now);
+        }
+    }
+    return static_cast<std::uint32_t>(std::max<std::int64_t>(quiet, 0));
+}
+
+// A data write may have brought work nearer than the clock planned, or changed the tempo.
+bool planOvertaken() {
+    if (!core.planned) return false;
+    TickPeriod p = currentPeriod();
+    return core.ticksRun + quietTicksAhead(kMostPlanned) + 1 < core.planWorkAt ||
+           p.numeratorNanos != core.planPeriod.numeratorNanos ||
+           p.denominator != core.planPeriod.denominator;
+}
+
 // ---- MIDI In ----------------------------------------------------------------------------------
 
 void realtimeIn(std::uint8_t b) {
@@ -1137,8 +1183,16 @@ std::uint8_t vmpuReadData() {
 }
 
 void vmpuWriteData(std::uint8_t byte) {
-    CoreAccess access;
-    writeDataLocked(byte);
+    void (*wake)() = nullptr;
+    {
+        CoreAccess access;
+        writeDataLocked(byte);
+        if (planOvertaken()) {
+            core.planned = false;
+            wake = planHook;
+        }
+    }
+    if (wake) wake();
 }
 
 void vmpuWriteCommand(std::uint8_t command) {
@@ -1165,7 +1219,10 @@ void vmpuAdvanceTicks(std::uint32_t ticks) {
         }
         // Exclusive bytes written during the last tick leave as one piece.
         if (core.holdExclusive) flushPiece();
-        if (clockRuns()) advanceOne();
+        if (clockRuns()) {
+            advanceOne();
+            ++core.ticksRun;
+        }
         batch.flush(options.out);  // one hand-over per tick
     }
 }
@@ -1188,6 +1245,20 @@ std::uint32_t vmpuGrantedTicks() {
 TickPeriod vmpuTickPeriod() {
     CoreAccess access;
     return currentPeriod();
+}
+
+std::uint32_t vmpuPlanQuietTicks(std::uint32_t most) {
+    CoreAccess access;
+    const std::uint32_t quiet = quietTicksAhead(std::min(most, kMostPlanned));
+    core.planned = quiet > 0;
+    core.planWorkAt = core.ticksRun + quiet + 1;
+    core.planPeriod = currentPeriod();
+    return quiet;
+}
+
+void setVmpuPlanHook(void (*hook)()) {
+    CoreAccess access;
+    planHook = hook;
 }
 
 void vmpuMidiIn(std::span<const std::uint8_t> bytes, std::uint32_t ticksAgo) {

@@ -78,6 +78,15 @@ bool vmpuFollowsMidiClock();
 std::uint32_t vmpuGrantedTicks();  // ticks granted and not yet spent
 TickPeriod vmpuTickPeriod();
 
+// How many of the coming ticks will produce nothing at all (no MIDI, no byte for the host, no
+// request), at most `most`, so the clock may sleep over them and run them at once; 0 when the
+// next tick may have work (always while recording, in standby, or under an outside clock).
+// The answer is remembered: a later data write that brings work forward or changes the tick
+// period calls the plan hook (from the writing thread, without the core lock). Commands and
+// MIDI input change too much to foresee; their callers wake the clock themselves.
+std::uint32_t vmpuPlanQuietTicks(std::uint32_t most);
+void setVmpuPlanHook(void (*hook)());
+
 // Bytes received at MIDI In, arrived `ticksAgo` ticks before the current one (the clock
 // works it out from the arrival time, so recorded data is stamped by when it came).
 void vmpuMidiIn(std::span<const std::uint8_t> bytes, std::uint32_t ticksAgo = 0);
