@@ -479,6 +479,100 @@ TEST_F(VirtualMpu, MetronomeClicksAccentTheFirstBeat) {
     EXPECT_EQ(sink.sent[4].bytes, (Bytes{0x99, 76, 120}));
 }
 
+// The clock sleeps over the ticks the plan calls quiet: each of them must produce nothing (no
+// MIDI, no byte for the host), and in these cases the tick after them does produce something.
+// The host answers each request from its script, as the driver would within the tick.
+struct QuietCase {
+    const char* name;
+    std::vector<std::vector<std::uint8_t>> commands;  // command byte, then its data
+    std::vector<Bytes> answers;                       // track 0's answers, in order
+};
+
+TEST_F(VirtualMpu, PlannedQuietTicksProduceNothingAndTheNextOneWorks) {
+    const std::vector<QuietCase> cases{
+        {"metronome alone", {{0xE6, 0x02}, {0x85}}, {}},
+        {"clock to host every 6 ticks", {{0xE7, 24}, {0x95}}, {}},
+        {"notes and MIDI clock out",
+         {{0xEC, 0x01}, {0x8E}, {0xB8}, {0x0A}},
+         {{0x00, 0x90, 0x3C, 0x64},
+          {0x1E, 0x3C, 0x00},
+          {0x50, 0x40, 0x50},
+          {0xF8},
+          {0x10, 0x40, 0x00},
+          {0x00, 0xFC}}},
+        {"notes, no MIDI clock, clock to host every 64",
+         {{0x32}, {0xE7, 0x00}, {0x95}, {0xEC, 0x01}, {0x8E}, {0xB8}, {0x0A}},
+         {{0x05, 0x90, 0x3C, 0x64},
+          {0x00, 0x3E, 0x64},
+          {0x40, 0x3C, 0x00},
+          {0x00, 0x3E, 0x00},
+          {0x00, 0xFC}}},
+    };
+    for (const QuietCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        resetVirtualMpu();
+        std::size_t next = 0;
+        auto hostReads = [&] {  // as the interrupt service: until nothing waits
+            Bytes got;
+            while ((vmpuReadStatus() & 0x80) == 0) {
+                const std::uint8_t b = vmpuReadData();
+                got.push_back(b);
+                if (b == 0xF0 && next < c.answers.size())
+                    for (std::uint8_t a : c.answers[next++]) vmpuWriteData(a);
+            }
+            return got;
+        };
+        for (const auto& cmd : c.commands) {
+            vmpuWriteCommand(cmd[0]);
+            hostReads();
+            for (std::size_t i = 1; i < cmd.size(); ++i) vmpuWriteData(cmd[i]);
+        }
+        hostReads();
+        int worked = 0;
+        for (int t = 1; t < 700;) {
+            const std::uint32_t quiet = vmpuPlanQuietTicks(1000);
+            for (std::uint32_t i = 0; i <= quiet; ++i, ++t) {
+                sink.sent.clear();
+                vmpuAdvanceTicks(1);
+                const Bytes host = hostReads();
+                const bool produced = !host.empty() || !sink.sent.empty();
+                if (i < quiet) {
+                    ASSERT_FALSE(produced)
+                        << "tick " << t << " was planned quiet; host "
+                        << testing::PrintToString(host) << " midi " << sink.sent.size();
+                } else {
+                    ASSERT_TRUE(produced) << "tick " << t << " was planned to work";
+                }
+            }
+            worked += quiet > 0 ? 1 : 0;
+        }
+        EXPECT_GT(worked, 0) << "some quiet ticks were found";
+        EXPECT_EQ(next, c.answers.size()) << "every answer was asked for";
+    }
+}
+
+int hookCalls = 0;
+
+// An answer that brings work nearer than the plan wakes the clock, as does a new tempo; a
+// write that changes neither does not.
+TEST_F(VirtualMpu, AnAnswerBeforeThePlannedWorkCallsThePlanHook) {
+    hookCalls = 0;
+    setVmpuPlanHook([] { ++hookCalls; });
+    command(0x32);  // no MIDI clock out: nothing else to do
+    startTrackZero();
+    EXPECT_EQ(vmpuPlanQuietTicks(1000), 1000u) << "nothing to do until the answer comes";
+    write({0x64, 0x90, 0x3C, 0x64});  // due at 100
+    EXPECT_EQ(hookCalls, 1);
+    EXPECT_EQ(readAll(), Bytes{});
+    EXPECT_EQ(vmpuPlanQuietTicks(1000), 98u) << "its request goes out at tick 99";
+    command(0xE0, {0x78});  // a new tempo: the sleep was reckoned at the old one
+    EXPECT_EQ(hookCalls, 2);
+    EXPECT_EQ(vmpuPlanQuietTicks(1000), 98u);
+    write({0x05});  // nothing: no request is waiting for an answer
+    EXPECT_EQ(hookCalls, 2);
+    setVmpuPlanHook(nullptr);
+}
+
 TEST_F(VirtualMpu, UartModeAndItsOnlyCommand) {
     command(0x3F);
     vmpuWriteCommand(0xAC);
