@@ -3,11 +3,14 @@
 // every thread's voluntary context switches (each one a sleep that ended) are counted from
 // /proc over the measured time, after a few seconds to settle. Prints each thread's count
 // and, last, "idle_wakeups_per_s: X". The goal is at most 5.
-// Options: --seconds N (measured time, default 10).
+// Options: --seconds N (measured time, default 10); --fifo-input (MIDI In from a named pipe
+// whose one writer has come and gone, the case where a reader could find a hang-up each time).
+#include <fcntl.h>
 #include <poll.h>
 #include <pty.h>
 #include <signal.h>
 #include <sys/ioctl.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -54,7 +57,8 @@ void drainFor(int master, double seconds) {
     }
 }
 
-pid_t startProgram(const fs::path& program, const fs::path& directory, int& master) {
+pid_t startProgram(const fs::path& program, const fs::path& directory, const fs::path& fifo,
+                   int& master) {
     winsize size{};
     size.ws_row = 25;
     size.ws_col = 80;
@@ -74,7 +78,7 @@ pid_t startProgram(const fs::path& program, const fs::path& directory, int& mast
     setenv("TERM", "xterm-256color", 1);
     setenv("TRAM_MPU", "virtual", 1);
     setenv("TRAM_MIDI_OUT", "none", 1);
-    setenv("TRAM_MIDI_IN", "none", 1);
+    setenv("TRAM_MIDI_IN", fifo.empty() ? "none" : ("raw:" + fifo.string()).c_str(), 1);
     unsetenv("TRAM_TERM");
     execl(program.c_str(), program.c_str(), static_cast<char*>(nullptr));
     std::_Exit(127);
@@ -94,8 +98,12 @@ void stopProgram(pid_t child, int master) {
 
 int main(int argc, char** argv) {
     int seconds = 10;
-    for (int i = 1; i + 1 < argc; ++i)
-        if (std::strcmp(argv[i], "--seconds") == 0) seconds = std::max(1, std::atoi(argv[i + 1]));
+    bool fifoInput = false;
+    for (int i = 1; i < argc; ++i) {
+        if (i + 1 < argc && std::strcmp(argv[i], "--seconds") == 0)
+            seconds = std::max(1, std::atoi(argv[i + 1]));
+        fifoInput = fifoInput || std::strcmp(argv[i], "--fifo-input") == 0;
+    }
     const fs::path program = fs::read_symlink("/proc/self/exe").parent_path() / "trambelo";
     if (!fs::exists(program)) {
         std::printf("no program at %s\n", program.c_str());
@@ -104,10 +112,22 @@ int main(int argc, char** argv) {
     char pattern[] = "/tmp/bench_idle_XXXXXX";
     if (mkdtemp(pattern) == nullptr) return 1;
     const fs::path directory = pattern;
+    const fs::path fifo = fifoInput ? directory / "midi_in" : fs::path{};
+    if (fifoInput && mkfifo(fifo.c_str(), 0600) != 0) return 1;
     int master = -1;
-    const pid_t child = startProgram(program, directory, master);
+    const pid_t child = startProgram(program, directory, fifo, master);
     if (child < 0) return 1;
     drainFor(master, kSettleSeconds);
+    if (fifoInput) {  // a writer comes and goes: the pipe has no writer from now on
+        const int writer = open(fifo.c_str(), O_WRONLY | O_NONBLOCK);
+        if (writer < 0) {
+            std::printf("the program did not open its MIDI input pipe\n");
+            stopProgram(child, master);
+            return 1;
+        }
+        close(writer);
+        drainFor(master, 1);
+    }
     if (waitpid(child, nullptr, WNOHANG) == child) {
         std::printf("the program ended before it was measured\n");
         return 1;
@@ -122,8 +142,8 @@ int main(int argc, char** argv) {
     std::error_code ec;
     fs::remove_all(directory, ec);
 
-    std::printf("idle Track view, MIDI to none, %.1f s after %d s to settle\n", elapsed.count(),
-                kSettleSeconds);
+    std::printf("idle Track view, MIDI to none, MIDI In %s, %.1f s after %d s to settle\n",
+                fifoInput ? "a pipe without writer" : "none", elapsed.count(), kSettleSeconds);
     long total = 0;
     for (const auto& [thread, count] : after) {
         const auto was = before.find(thread);

@@ -162,32 +162,32 @@ TEST(LogBackend, AFullDiskStopsTheLogWithOneReport) {
     EXPECT_TRUE((*out)->isLost());
     EXPECT_EQ((*out)->takeLoss(), path + ": No space left on device");
     EXPECT_TRUE((*out)->takeLoss().empty()) << "reported once";
+}
 
-    // Input from a pipe outlives its writers: one leaves, the next one's bytes still arrive.
-    TEST_F(RawBackend, InputPipeKeepsReadingAcrossWriters) {
-        auto in = openMidiBackend({BackendKind::Raw, fifo}, collect, false);
-        ASSERT_TRUE(in.ok()) << in.error().detail;
-        auto waitFor = [](std::size_t count) {
-            for (int i = 0; i < 500; ++i) {
-                {
-                    std::lock_guard hold(receivedLock);
-                    if (received.size() >= count) return;
-                }
-                std::this_thread::sleep_for(std::chrono::milliseconds(2));
+// Input from a pipe outlives its writers: one leaves, the next one's bytes still arrive.
+TEST_F(RawBackend, InputPipeKeepsReadingAcrossWriters) {
+    auto in = openMidiBackend({BackendKind::Raw, fifo}, collect, false);
+    ASSERT_TRUE(in.ok()) << in.error().detail;
+    auto waitFor = [](std::size_t count) {
+        for (int i = 0; i < 500; ++i) {
+            {
+                std::lock_guard hold(receivedLock);
+                if (received.size() >= count) return;
             }
-        };
-        const std::vector<std::vector<std::uint8_t>> messages{{0x90, 0x3C, 0x64},
-                                                              {0x80, 0x3C, 0x00}};
-        std::size_t expected = 0;
-        for (const auto& message : messages) {
-            auto out = openMidiBackend({BackendKind::Raw, fifo}, nullptr, true);
-            ASSERT_TRUE(out.ok()) << out.error().detail;
-            (*out)->send(message, 0, 0);
-            waitFor(expected += message.size());
-        }  // each writer closes before the next opens
-        std::lock_guard hold(receivedLock);
-        EXPECT_EQ(received, (std::vector<std::uint8_t>{0x90, 0x3C, 0x64, 0x80, 0x3C, 0x00}));
-    }
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        }
+    };
+    const std::vector<std::vector<std::uint8_t>> messages{{0x90, 0x3C, 0x64}, {0x80, 0x3C, 0x00}};
+    std::size_t expected = 0;
+    for (const auto& message : messages) {
+        auto out = openMidiBackend({BackendKind::Raw, fifo}, nullptr, true);
+        ASSERT_TRUE(out.ok()) << out.error().detail;
+        (*out)->send(message, 0, 0);
+        waitFor(expected += message.size());
+    }  // each writer closes before the next opens
+    std::lock_guard hold(receivedLock);
+    EXPECT_EQ(received, (std::vector<std::uint8_t>{0x90, 0x3C, 0x64, 0x80, 0x3C, 0x00}));
+}
 
 }  // namespace
 }  // namespace tram::platform
