@@ -130,7 +130,12 @@ void tick(std::int64_t idealNanos) {
     inTick = true;
     vmpuAdvanceTicks(1);
     inTick = false;
-    serviceInterruptAfterTick();  // the host's bytes of this tick, without a second wake-up
+    // The host's bytes of this tick, without a second wake-up; while recording the delivery
+    // thread keeps them, so the service never holds up the ticks that stamp the input.
+    if (vmpuRecords())
+        signalInterrupt();
+    else
+        serviceInterruptAfterTick();
 }
 
 // Runs `n` ticks that have nothing to do at once; the last of them was due at `idealNanos`.
