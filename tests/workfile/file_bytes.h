@@ -30,7 +30,10 @@ struct FileBytes {
         bytes.insert(bytes.end(), n, 0);
         return *this;
     }
+    // Room for the length byte and the text is made first: GCC 12 otherwise loses
+    // track of the vector's bounds across the two growths and warns falsely.
     FileBytes& text(std::string_view s) {
+        bytes.reserve(bytes.size() + 1 + s.size());
         u8(static_cast<std::uint32_t>(s.size()));
         bytes.insert(bytes.end(), s.begin(), s.end());
         return *this;

@@ -3,6 +3,7 @@
 // it, it checks that the committed seeds still load the way they were made to.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -93,8 +94,12 @@ Bytes oldFile(std::uint8_t release, unsigned seed) {
     }
     h.eventCount = 240;
     auto header = encodeOldHeader(h);
-    Bytes file(header.begin(), header.end());
-    file.insert(file.end(), events.begin(), events.end());
+    // One allocation of the final size: GCC 12 warns falsely about the
+    // vector's growth when the events are inserted behind the header.
+    Bytes file(header.size() + events.size());
+    std::copy(header.begin(), header.end(), file.begin());
+    std::copy(events.begin(), events.end(),
+              file.begin() + static_cast<std::ptrdiff_t>(header.size()));
     return file;
 }
 
