@@ -91,6 +91,9 @@ void closeTheScreen() {
     platform::closeTerminalSession();
     std::printf("%s\n%s", kClosingNotice, commandLoop.closingNotice.c_str());
     std::fflush(stdout);
+    // The message line had room for a short form only.
+    if (const std::string nowhere = platform::midiNowhereNotice(); !nowhere.empty())
+        std::fprintf(stderr, "%s\n", nowhere.c_str());
 }
 
 void showNoInterfaceBanner() {
@@ -207,7 +210,8 @@ std::optional<int> makeTheErrorWindow() {
 }
 
 std::optional<int> initialiseTheDriver() {
-    steps.midiLine = platform::startMidiSystem();
+    platform::startMidiSystem();
+    steps.midiLine = platform::midiStartLine(platform::kMinimumColumns);
     mpu::useMpuPort(mpu::systemMpuPort());
     mpu::mpuInstall(config::settingsFile.config.mpuIrq & 7, config::settingsFile.config.mpuPort);
     // All End, MIDI Stop and queued banks wake the input wait at once instead of a tick later.

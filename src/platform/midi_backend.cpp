@@ -27,7 +27,69 @@ constexpr SpecWord kSpecWords[] = {
     {"log", BackendKind::Log, true},      {"none", BackendKind::None, false},
     {"synth", BackendKind::Synth, false},
 };
+
+// The automatic choice tries these in order. A destination that is always there and sounds
+// (a built-in synthesizer) joins this list as one more kind.
+constexpr BackendKind kAutoOrder[] = {BackendKind::Alsa, BackendKind::Jack};
+
+bool hasPeerFor(const MidiBackend& backend, bool forOutput) {
+    return !connectedPorts(backend, forOutput ? PortDirection::Out : PortDirection::In).empty();
+}
+
+// The first backend of the order with a peer connected; else the first that opened.
+Result<std::unique_ptr<MidiBackend>> openAutomatically(MidiInputHandler input, bool forOutput) {
+    std::unique_ptr<MidiBackend> unconnected;
+    for (BackendKind kind : kAutoOrder) {
+        auto opened = openMidiBackend({kind, ""}, input, forOutput);
+        if (!opened) continue;
+        if (hasPeerFor(**opened, forOutput)) return opened;
+        if (!unconnected) unconnected = std::move(*opened);
+    }
+    if (unconnected) return unconnected;
+    return openNoneBackend();
+}
 }  // namespace
+
+std::vector<MidiPort> connectedPorts(const MidiBackend& backend, PortDirection direction) {
+    std::vector<MidiPort> connected;
+    for (MidiPort& port : backend.ports(direction))
+        if (port.isConnected) connected.push_back(std::move(port));
+    return connected;
+}
+
+const MidiPort* firstPeer(const std::vector<MidiPort>& ports) {
+    for (const MidiPort& port : ports)
+        if (port.isPeer) return &port;
+    return nullptr;
+}
+
+std::string formatBackendSpec(const BackendSpec& spec) {
+    for (const SpecWord& w : kSpecWords) {
+        if (w.kind != spec.kind) continue;
+        return spec.argument.empty() ? std::string(w.word)
+                                     : std::string(w.word) + ":" + spec.argument;
+    }
+    return {};
+}
+
+std::string_view backendName(BackendKind kind) {
+    switch (kind) {
+        case BackendKind::Alsa:
+            return "the ALSA sequencer";
+        case BackendKind::Jack:
+            return "JACK";
+        case BackendKind::Raw:
+            return "a raw device";
+        case BackendKind::Log:
+            return "a log file";
+        case BackendKind::Synth:
+            return "the built-in synthesizer";
+        case BackendKind::Auto:
+        case BackendKind::None:
+            break;
+    }
+    return "nowhere";
+}
 
 std::optional<BackendSpec> parseBackendSpec(std::string_view text) {
     if (text.empty()) return BackendSpec{};
@@ -100,9 +162,7 @@ Result<std::unique_ptr<MidiBackend>> openMidiBackend(const BackendSpec& spec,
         case BackendKind::Auto:
             break;
     }
-    if (auto alsa = openAlsaBackend("", input, forOutput)) return alsa;
-    if (auto jack = openJackBackend("", input, forOutput)) return jack;
-    return openNoneBackend();
+    return openAutomatically(input, forOutput);
 }
 
 }  // namespace tram::platform

@@ -12,13 +12,33 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "platform/midi_message.h"
 #include "platform/result.h"
 
 namespace tram::platform {
 
+// Error codes of openMidiBackend and connectPort.
+inline constexpr int kBackendUnavailable = 1;  // no sequencer, no server, no such file
+inline constexpr int kBackendBadSpec = 2;
+inline constexpr int kBackendCannotConnect = 3;
+
 using MidiInputHandler = void (*)(std::span<const std::uint8_t> bytes, std::int64_t arrivalMicros);
+
+enum class BackendKind : std::uint8_t { Auto, Alsa, Jack, Raw, Log, None, Synth };
+
+// Out: the ports our output can be connected to (they take MIDI in); In: the ports our input
+// can be connected from (they give MIDI out).
+enum class PortDirection : std::uint8_t { Out, In };
+
+// A port of another client, as a backend with a server (ALSA sequencer, JACK) lists it.
+struct MidiPort {
+    std::string name;          // what connectPort takes and the ports file keeps
+    std::string label;         // shown to the user
+    bool isConnected = false;  // our port of that direction is connected to it
+    bool isPeer = true;        // counts for the automatic choice
+};
 
 class MidiBackend {
   public:
@@ -36,6 +56,14 @@ class MidiBackend {
     virtual void drain() = 0;
     // Where the MIDI goes, in plain words.
     virtual std::string describe() const = 0;
+    virtual BackendKind kind() const = 0;
+    // The live ports of other clients in the server's order; none for a backend without one.
+    virtual std::vector<MidiPort> ports(PortDirection) const { return {}; }
+    // Connects our port of that direction to the named port alone (earlier connections of
+    // that direction go). Called from the foreground.
+    virtual Result<Done> connectPort(PortDirection, const std::string& name) {
+        return Error{kBackendCannotConnect, "cannot connect " + name};
+    }
 
     // The destination went away (a pipe's reader left, the server stopped, the port exited,
     // the disk is full). From then on the backend sends nothing, as none would, and the
@@ -59,7 +87,10 @@ class MidiBackend {
     std::array<char, 200> lossText_{};
 };
 
-enum class BackendKind : std::uint8_t { Auto, Alsa, Jack, Raw, Log, None, Synth };
+// The ports of that direction that our port is connected to.
+std::vector<MidiPort> connectedPorts(const MidiBackend& backend, PortDirection direction);
+// The first port the automatic choice may take, in the server's order; null when none.
+const MidiPort* firstPeer(const std::vector<MidiPort>& ports);
 
 struct BackendSpec {
     BackendKind kind = BackendKind::Auto;
@@ -69,13 +100,16 @@ struct BackendSpec {
 
 // Empty or "auto" give Auto; an unknown word or a raw/log without a path gives nothing.
 std::optional<BackendSpec> parseBackendSpec(std::string_view text);
+// The text parseBackendSpec reads back: "jack:fluidsynth:midi_00", "none".
+std::string formatBackendSpec(const BackendSpec& spec);
+// "the ALSA sequencer", "JACK", "a raw device", "a log file", "nowhere".
+std::string_view backendName(BackendKind kind);
 
-// Error codes of openMidiBackend.
-inline constexpr int kBackendUnavailable = 1;  // no sequencer, no server, no such file
-inline constexpr int kBackendBadSpec = 2;
-
-// Opens the backend for output (`input` null) or for input, or both. Auto tries the ALSA
-// sequencer, then a running JACK server, then gives the none backend.
+// Opens the backend for output (`input` null) or for input, or both. A bare alsa or jack
+// connects each direction to its first peer. Auto takes the first backend of its order
+// (the ALSA sequencer, then JACK) that has a peer for the direction that matters (output,
+// or input when only receiving), else the first that opens with nothing connected, else
+// the none backend.
 Result<std::unique_ptr<MidiBackend>> openMidiBackend(const BackendSpec& spec,
                                                      MidiInputHandler input, bool forOutput);
 

@@ -48,7 +48,10 @@ class AlsaBackend final : public MidiBackend {
             if (outPort_ < 0 || snd_midi_event_new(256, &encoder_) < 0) return false;
         }
         if (input_ && !setUpInput()) return false;
-        if (!destination.empty()) {
+        if (destination.empty()) {
+            connectFirstPeer(PortDirection::Out);
+            connectFirstPeer(PortDirection::In);
+        } else {
             snd_seq_addr_t addr{};
             if (snd_seq_parse_address(seq_, &addr, destination.c_str()) < 0) return false;
             if (forOutput && snd_seq_connect_to(seq_, outPort_, addr.client, addr.port) < 0)
@@ -86,6 +89,63 @@ class AlsaBackend final : public MidiBackend {
     void drain() override {
         std::lock_guard hold(sendLock_);
         snd_seq_drain_output(seq_);
+    }
+
+    BackendKind kind() const override { return BackendKind::Alsa; }
+
+    std::vector<MidiPort> ports(PortDirection direction) const override {
+        std::vector<MidiPort> found;
+        const int ours = ourPort(direction);
+        if (ours < 0) return found;
+        const unsigned wanted = direction == PortDirection::Out
+                                    ? SND_SEQ_PORT_CAP_WRITE | SND_SEQ_PORT_CAP_SUBS_WRITE
+                                    : SND_SEQ_PORT_CAP_READ | SND_SEQ_PORT_CAP_SUBS_READ;
+        snd_seq_client_info_t* client = nullptr;
+        snd_seq_port_info_t* port = nullptr;
+        snd_seq_client_info_alloca(&client);
+        snd_seq_port_info_alloca(&port);
+        snd_seq_client_info_set_client(client, -1);
+        std::lock_guard hold(sendLock_);
+        while (snd_seq_query_next_client(seq_, client) >= 0) {
+            const int id = snd_seq_client_info_get_client(client);
+            if (id == 0 || id == client_) continue;
+            const std::string clientName = snd_seq_client_info_get_name(client);
+            snd_seq_port_info_set_client(port, id);
+            snd_seq_port_info_set_port(port, -1);
+            while (snd_seq_query_next_port(seq_, port) >= 0) {
+                const unsigned caps = snd_seq_port_info_get_capability(port);
+                if ((caps & wanted) != wanted || (caps & SND_SEQ_PORT_CAP_NO_EXPORT) != 0) continue;
+                const int number = snd_seq_port_info_get_port(port);
+                const snd_seq_addr_t other{static_cast<unsigned char>(id),
+                                           static_cast<unsigned char>(number)};
+                found.push_back({clientName + ":" + std::to_string(number),
+                                 clientName + ": " + snd_seq_port_info_get_name(port) + " (" +
+                                     std::to_string(id) + ":" + std::to_string(number) + ")",
+                                 isSubscribed(direction, other),
+                                 isAlsaPeer(id, clientName, client_)});
+            }
+        }
+        return found;
+    }
+
+    Result<Done> connectPort(PortDirection direction, const std::string& name) override {
+        const int ours = ourPort(direction);
+        snd_seq_addr_t addr{};
+        std::lock_guard hold(sendLock_);
+        if (ours < 0 || snd_seq_parse_address(seq_, &addr, name.c_str()) < 0)
+            return Error{kBackendCannotConnect, "no ALSA port " + name};
+        disconnectAll(direction);
+        const int done = direction == PortDirection::Out
+                             ? snd_seq_connect_to(seq_, ours, addr.client, addr.port)
+                             : snd_seq_connect_from(seq_, ours, addr.client, addr.port);
+        if (done < 0) return Error{kBackendCannotConnect, "cannot connect to " + name};
+        if (direction == PortDirection::Out) {
+            // The destination whose going away the announcements are watched for.
+            destinationAddress_ = addr;
+            destination_ = name;
+            clearLoss();
+        }
+        return Done{};
     }
 
     std::string describe() const override {
@@ -144,6 +204,52 @@ class AlsaBackend final : public MidiBackend {
         if (ev.type == SND_SEQ_EVENT_CLIENT_EXIT) return gone.client == destinationAddress_.client;
         return ev.type == SND_SEQ_EVENT_PORT_EXIT && gone.client == destinationAddress_.client &&
                gone.port == destinationAddress_.port;
+    }
+
+    int ourPort(PortDirection direction) const {
+        return direction == PortDirection::Out ? outPort_ : inPort_;
+    }
+
+    void connectFirstPeer(PortDirection direction) {
+        if (ourPort(direction) < 0) return;
+        const auto found = ports(direction);
+        if (const MidiPort* peer = firstPeer(found)) connectPort(direction, peer->name);
+    }
+
+    bool isSubscribed(PortDirection direction, snd_seq_addr_t other) const {
+        snd_seq_port_subscribe_t* sub = nullptr;
+        snd_seq_port_subscribe_alloca(&sub);
+        const snd_seq_addr_t ours{static_cast<unsigned char>(client_),
+                                  static_cast<unsigned char>(ourPort(direction))};
+        const bool out = direction == PortDirection::Out;
+        snd_seq_port_subscribe_set_sender(sub, out ? &ours : &other);
+        snd_seq_port_subscribe_set_dest(sub, out ? &other : &ours);
+        return snd_seq_get_port_subscription(seq_, sub) == 0;
+    }
+
+    // Every subscription of our port in that direction, made by us or from outside.
+    void disconnectAll(PortDirection direction) {
+        const bool out = direction == PortDirection::Out;
+        const int ours = ourPort(direction);
+        snd_seq_query_subscribe_t* query = nullptr;
+        snd_seq_query_subscribe_alloca(&query);
+        const snd_seq_addr_t root{static_cast<unsigned char>(client_),
+                                  static_cast<unsigned char>(ours)};
+        snd_seq_query_subscribe_set_root(query, &root);
+        snd_seq_query_subscribe_set_type(query,
+                                         out ? SND_SEQ_QUERY_SUBS_READ : SND_SEQ_QUERY_SUBS_WRITE);
+        snd_seq_query_subscribe_set_index(query, 0);
+        std::vector<snd_seq_addr_t> others;
+        while (snd_seq_query_port_subscribers(seq_, query) >= 0) {
+            others.push_back(*snd_seq_query_subscribe_get_addr(query));
+            snd_seq_query_subscribe_set_index(query, snd_seq_query_subscribe_get_index(query) + 1);
+        }
+        for (const snd_seq_addr_t& a : others) {
+            if (out)
+                snd_seq_disconnect_to(seq_, ours, a.client, a.port);
+            else
+                snd_seq_disconnect_from(seq_, ours, a.client, a.port);
+        }
     }
 
     bool setUpInput() {
@@ -205,11 +311,15 @@ class AlsaBackend final : public MidiBackend {
     std::string destination_;
     snd_seq_addr_t destinationAddress_{};  // client 0: none connected by us
     int watchPort_ = -1;
-    std::mutex sendLock_;
+    mutable std::mutex sendLock_;
     int stopFd_ = -1;
     std::thread reader_;
 };
 }  // namespace
+
+bool isAlsaPeer(int client, std::string_view clientName, int ownClient) {
+    return client != 0 && client != ownClient && clientName != "Midi Through";
+}
 
 Result<std::unique_ptr<MidiBackend>> openAlsaBackend(const std::string& destination,
                                                      MidiInputHandler input, bool forOutput) {

@@ -3,10 +3,15 @@
 #pragma once
 #include <memory>
 #include <string>
+#include <string_view>
 
 #include "platform/midi_backend.h"
 
 namespace tram::platform {
+// The system client (0), Midi Through and our own client are no peers for the automatic choice.
+bool isAlsaPeer(int client, std::string_view clientName, int ownClient);
+
+// An empty destination connects each direction to its first peer.
 Result<std::unique_ptr<MidiBackend>> openAlsaBackend(const std::string& destination,
                                                      MidiInputHandler input, bool forOutput);
 }  // namespace tram::platform

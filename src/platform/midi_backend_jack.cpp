@@ -2,6 +2,7 @@
 
 #include <array>
 #include <atomic>
+#include <cerrno>
 #include <chrono>
 #include <cstring>
 #include <thread>
@@ -76,7 +77,12 @@ class JackBackend final : public MidiBackend {
         }
         jack_set_process_callback(client_, processCallback, this);
         if (jack_activate(client_) != 0) return false;
-        if (!port.empty() && !connect(port)) return false;
+        if (port.empty()) {
+            connectFirstPeer(PortDirection::Out);
+            connectFirstPeer(PortDirection::In);
+        } else if (!connect(port)) {
+            return false;
+        }
         return true;
     }
 
@@ -102,6 +108,42 @@ class JackBackend final : public MidiBackend {
         std::this_thread::sleep_for(std::chrono::microseconds(periodMicros_.load() * 2 + 1000));
     }
 
+    BackendKind kind() const override { return BackendKind::Jack; }
+
+    // Hardware MIDI ports are listed under "system" and count; only our own ports do not.
+    std::vector<MidiPort> ports(PortDirection direction) const override {
+        std::vector<MidiPort> found;
+        jack_port_t* ours = ourPort(direction);
+        // After a shutdown only the close is allowed on the client.
+        if (!ours || isServerGone_.load()) return found;
+        const unsigned long flags =
+            direction == PortDirection::Out ? JackPortIsInput : JackPortIsOutput;
+        const char** names = jack_get_ports(client_, nullptr, JACK_DEFAULT_MIDI_TYPE, flags);
+        for (const char** n = names; n && *n; ++n) {
+            jack_port_t* other = jack_port_by_name(client_, *n);
+            if (!other || jack_port_is_mine(client_, other)) continue;
+            found.push_back({*n, *n, jack_port_connected_to(ours, *n) != 0, true});
+        }
+        if (names) jack_free(names);
+        return found;
+    }
+
+    Result<Done> connectPort(PortDirection direction, const std::string& name) override {
+        jack_port_t* ours = ourPort(direction);
+        if (isServerGone_.load())
+            return Error{kBackendCannotConnect, "the JACK server has stopped"};
+        if (!ours || !jack_port_by_name(client_, name.c_str()))
+            return Error{kBackendCannotConnect, "no JACK port " + name};
+        jack_port_disconnect(client_, ours);
+        const bool out = direction == PortDirection::Out;
+        const int done = out ? jack_connect(client_, jack_port_name(ours), name.c_str())
+                             : jack_connect(client_, name.c_str(), jack_port_name(ours));
+        if (done != 0 && done != EEXIST)
+            return Error{kBackendCannotConnect, "cannot connect to " + name};
+        if (out) connectedTo_ = name;
+        return Done{};
+    }
+
     std::string describe() const override {
         std::string where = "the JACK server, client " + clientName_;
         if (!connectedTo_.empty()) where += ", connected to " + connectedTo_;
@@ -109,6 +151,15 @@ class JackBackend final : public MidiBackend {
     }
 
   private:
+    jack_port_t* ourPort(PortDirection direction) const {
+        return direction == PortDirection::Out ? outPort_ : inPort_;
+    }
+
+    void connectFirstPeer(PortDirection direction) {
+        const auto found = ports(direction);
+        if (const MidiPort* peer = firstPeer(found)) connectPort(direction, peer->name);
+    }
+
     bool connect(const std::string& port) {
         jack_port_t* other = jack_port_by_name(client_, port.c_str());
         if (!other) return false;

@@ -69,6 +69,7 @@ class LogBackend final : public MidiBackend {
         if (isStream_) flush();
     }
     void drain() override { flush(); }
+    BackendKind kind() const override { return BackendKind::Log; }
     std::string describe() const override { return "the log file " + path_; }
 
   private:

@@ -7,6 +7,7 @@ class NoneBackend final : public MidiBackend {
   public:
     void send(std::span<const std::uint8_t>, std::int64_t, std::uint32_t) override {}
     void drain() override {}
+    BackendKind kind() const override { return BackendKind::None; }
     std::string describe() const override { return "nowhere (MIDI output is discarded)"; }
 };
 }  // namespace

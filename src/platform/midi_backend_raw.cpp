@@ -68,6 +68,7 @@ class RawBackend final : public MidiBackend {
     void drain() override {
         if (isatty(fd_) == 0) fsync(fd_);
     }
+    BackendKind kind() const override { return BackendKind::Raw; }
     std::string describe() const override { return "the raw MIDI device " + path_; }
 
   private:

@@ -85,6 +85,7 @@ class SynthBackend final : public MidiBackend {
 
     Result<Done> loadSoundFont() { return synth_->loadSoundFont(); }
 
+    BackendKind kind() const override { return BackendKind::Synth; }
     std::string describe() const override {
         return "the built-in synthesizer (sound font " + synth_->soundFont() + ", audio through " +
                driverName_ + ")";
