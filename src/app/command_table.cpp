@@ -5,6 +5,7 @@
 #include "app/edit_commands.h"
 #include "app/file_commands.h"
 #include "app/midi_file_commands.h"
+#include "app/midi_ports_dialog.h"
 #include "app/options.h"
 #include "app/realtime_commands.h"
 #include "app/realtime_dialogs.h"
@@ -189,6 +190,7 @@ constexpr Command kCommands[] = {
     TRAM_SEPARATOR(kSettingsMenu),
     {kSettingsMenu, "MIDI In", 'I', kNoKey, "", kMore, kIdle, kNoCheck, 0, midiInCommand},
     {kSettingsMenu, "MIDI Out", 'O', kNoKey, "", kMore, kIdle, kNoCheck, 0, midiOutCommand},
+    {kSettingsMenu, "MIDI Ports", 'P', kNoKey, "", kMore, kIdle, kNoCheck, 0, midiPortsCommand},
     {kSettingsMenu, "Record filter", 'R', kNoKey, "", kMore, kIdle, kNoCheck, 0, recordFilterCommand},
     {kSettingsMenu, "Channel table", 'h', kNoKey, "", kMore, kIdle, kNoCheck, 0, channelTableCommand},
     TRAM_SEPARATOR(kSettingsMenu),

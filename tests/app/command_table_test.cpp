@@ -122,7 +122,7 @@ TEST_F(CommandTable, MenusHoldTheirItemsInOrder) {
             got.push_back(i.text);
         EXPECT_EQ(got, texts) << "menu " << menu;
     }
-    EXPECT_EQ(commandTableState.items[kSettingsMenu].size(), 15u);
+    EXPECT_EQ(commandTableState.items[kSettingsMenu].size(), 16u);
     EXPECT_EQ(commandTableState.items[kEditMenu].size(), 15u);
 }
 
