@@ -1,30 +1,40 @@
 #include "platform/midi_backend_log.h"
 
-#include <array>
+#include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <charconv>
-#include <cstdio>
+#include <chrono>
 #include <cstring>
+#include <thread>
+#include <vector>
 
 #include "platform/mpu_clock.h"
 
 #include <fcntl.h>
-#include <sys/stat.h>
+#include <poll.h>
+#include <sys/eventfd.h>
 #include <unistd.h>
 
 namespace tram::platform {
 
 namespace {
-constexpr std::size_t kBufferBytes = 1 << 16;
+constexpr std::size_t kRingBytes = 1 << 20;  // seconds of the busiest playback
 
+// The clock thread formats each batch into a ring and wakes a writer thread, which writes
+// everything that has gathered with one call: the file or pipe follows playback live (a
+// write per burst), and a slow disk or reader never holds up the clock.
 class LogBackend final : public MidiBackend {
   public:
-    LogBackend(int fd, std::string path) : fd_(fd), path_(std::move(path)) {
-        struct stat st {};
-        isStream_ = fstat(fd_, &st) == 0 && !S_ISREG(st.st_mode);
+    LogBackend(int fd, std::string path) : fd_(fd), path_(std::move(path)), ring_(kRingBytes) {
+        wakeFd_ = eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
+        writer_ = std::thread([this] { writeLoop(); });
     }
     ~LogBackend() override {
-        flush();
+        stopping_ = true;
+        wake();
+        writer_.join();
+        close(wakeFd_);
         close(fd_);
     }
     LogBackend(const LogBackend&) = delete;
@@ -36,64 +46,99 @@ class LogBackend final : public MidiBackend {
         sendBatch(one, dueMicros);
     }
 
-    // Formatted by hand into one buffer: the clock thread calls this, so no allocation and as
-    // little work as can be. Every line of a batch carries the one moment the batch was
-    // handed over.
+    // Formatted by hand, no allocation: the clock thread calls this. Every line of a batch
+    // carries the one moment the batch was handed over; the writer is woken once for it.
     void sendBatch(std::span<const MidiMessage> messages, std::int64_t) override {
         if (isLost()) return;
         constexpr char kHex[] = "0123456789ABCDEF";
         char stamp[24];
         const auto stampEnd = std::to_chars(stamp, stamp + sizeof stamp, clockMicros()).ptr;
         const auto stampLength = static_cast<std::size_t>(stampEnd - stamp);
-        auto room = [&](std::size_t bytes) {
-            if (used_ + bytes > buffer_.size()) flush();
-        };
+        char line[96];
         for (const MidiMessage& m : messages) {
-            room(stampLength + 16);
-            std::memcpy(buffer_.data() + used_, stamp, stampLength);
-            used_ += stampLength;
-            buffer_[used_++] = ' ';
-            used_ = static_cast<std::size_t>(
-                std::to_chars(buffer_.data() + used_, buffer_.data() + buffer_.size(), m.tick).ptr -
-                buffer_.data());
+            std::memcpy(line, stamp, stampLength);
+            std::size_t at = stampLength;
+            line[at++] = ' ';
+            at = static_cast<std::size_t>(std::to_chars(line + at, line + sizeof line, m.tick).ptr -
+                                          line);
             for (std::uint8_t b : m.bytes) {
-                room(4);
-                buffer_[used_++] = ' ';
-                buffer_[used_++] = kHex[b >> 4];
-                buffer_[used_++] = kHex[b & 0x0F];
+                if (at + 4 > sizeof line) {
+                    put(line, at);
+                    at = 0;
+                }
+                line[at++] = ' ';
+                line[at++] = kHex[b >> 4];
+                line[at++] = kHex[b & 0x0F];
             }
-            room(1);
-            buffer_[used_++] = '\n';
+            line[at++] = '\n';
+            put(line, at);
         }
-        // A pipe's reader follows the music: it gets each batch as it goes.
-        if (isStream_) flush();
+        wake();
     }
-    void drain() override { flush(); }
-    BackendKind kind() const override { return BackendKind::Log; }
+
+    // Bounded: a reader that stopped reading cannot hold the program.
+    void drain() override {
+        auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(500);
+        while (written_.load() != filled_.load() && std::chrono::steady_clock::now() < until)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
     std::string describe() const override { return "the log file " + path_; }
+    BackendKind kind() const override { return BackendKind::Log; }
 
   private:
-    // A full pipe loses what was gathered rather than stalling the clock; any other failed
-    // write (a reader that left, a full disk) stops the log, and the foreground is told once.
-    void flush() {
-        std::size_t done = 0;
-        while (done < used_ && !isLost()) {
-            const ssize_t n = write(fd_, buffer_.data() + done, used_ - done);
-            if (n > 0) {
-                done += static_cast<std::size_t>(n);
-                continue;
-            }
-            if (n < 0 && errno == EINTR) continue;
-            if (n == 0 || !markLostOnWriteError(path_, errno)) break;
+    // One producer (sends are serialised by the interface) and one consumer, the writer.
+    void put(const char* bytes, std::size_t count) {
+        const std::uint64_t filled = filled_.load(std::memory_order_relaxed);
+        if (filled + count - written_.load(std::memory_order_acquire) > ring_.size()) return;
+        for (std::size_t i = 0; i < count; ++i) ring_[(filled + i) % ring_.size()] = bytes[i];
+        filled_.store(filled + count, std::memory_order_release);
+    }
+
+    void wake() {
+        std::uint64_t one = 1;
+        [[maybe_unused]] auto w = write(wakeFd_, &one, sizeof one);
+    }
+
+    void writeLoop() {
+        pollfd fd{wakeFd_, POLLIN, 0};
+        for (;;) {
+            poll(&fd, 1, 100);
+            std::uint64_t count = 0;
+            [[maybe_unused]] auto r = read(wakeFd_, &count, sizeof count);
+            writeGathered();
+            if (stopping_ && written_.load() == filled_.load()) return;
         }
-        used_ = 0;
+    }
+
+    // A full pipe loses what was gathered rather than letting the ring fill; any other failed
+    // write (a reader that left, a full disk) stops the log, and the foreground is told once.
+    void writeGathered() {
+        const std::uint64_t filled = filled_.load(std::memory_order_acquire);
+        std::uint64_t done = written_.load(std::memory_order_relaxed);
+        while (done < filled) {
+            const std::size_t from = done % ring_.size();
+            const std::size_t length = std::min<std::uint64_t>(filled - done, ring_.size() - from);
+            const ssize_t n = isLost() ? -1 : write(fd_, ring_.data() + from, length);
+            if (n > 0) {
+                done += static_cast<std::uint64_t>(n);
+            } else if (n < 0 && errno == EINTR && !isLost()) {
+                continue;
+            } else {
+                if (n < 0 && !isLost()) markLostOnWriteError(path_, errno);
+                done = filled;
+            }
+            written_.store(done, std::memory_order_release);
+        }
     }
 
     int fd_;
     std::string path_;
-    std::array<char, kBufferBytes> buffer_{};
-    std::size_t used_ = 0;
-    bool isStream_ = false;  // a pipe or a device rather than a file
+    std::vector<char> ring_;
+    std::atomic<std::uint64_t> filled_{0};   // bytes put, ever
+    std::atomic<std::uint64_t> written_{0};  // bytes written (or given up), ever
+    std::atomic<bool> stopping_{false};
+    int wakeFd_ = -1;
+    std::thread writer_;
 };
 }  // namespace
 
