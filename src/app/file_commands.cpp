@@ -168,7 +168,12 @@ void saveAsCommand() {
 bool loadSongFile(const std::string& name) {
     const std::string file = workFileToRead(name);
     if (!platform::isRegularFile(file)) {
-        reportError("Cannot open file", file);
+        std::error_code ec;
+        // The name with ".WRK" added would only hide what the user typed.
+        if (fs::is_directory(name, ec) || fs::is_directory(file, ec))
+            reportError(name + " is a directory");
+        else
+            reportError("Cannot open file", file);
         forgetCurrentFileName();
         return false;
     }

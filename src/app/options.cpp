@@ -101,6 +101,38 @@ Result<Done> parseOptions(std::span<const std::string_view> words, StartupState&
     return Done{};
 }
 
+InfoRequest infoRequested(std::span<const std::string_view> words) {
+    for (std::string_view word : words) {
+        if (word == "--help") return InfoRequest::Help;
+        if (word == "--version") return InfoRequest::Version;
+        if (word == "--" || !isOptionWord(word)) break;
+    }
+    return InfoRequest::None;
+}
+
+std::string usageText() {
+    return "Usage: trambelo [options] [workfile]\n"
+           "\n"
+           "A keyboard-driven MIDI sequencer for the terminal (80x25 or larger).\n"
+           "Options begin with - or / and may be combined (-bo); letters are case-insensitive.\n"
+           "  B          Space does not start playback\n"
+           "  C          let Ctrl-C interrupt the program\n"
+           "  D          send system exclusive slowly (one clock tick after every byte)\n"
+           "  Hn         leave n paragraphs of 16 bytes of memory free\n"
+           "  M          do not use the mouse\n"
+           "  O          send note-offs as 8n\n"
+           "  R          do not use running status\n"
+           "  S          run the setup screens first\n"
+           "  X          do not read the dump-request macro file TRAMBELO.SXT\n"
+           "  --         ends the options; the next word is the work file\n"
+           "  --help     this text\n"
+           "  --version  the version\n"
+           "A work file name without an extension gets \".WRK\".\n"
+           "\n"
+           "Where MIDI goes is set by TRAM_MIDI_OUT and TRAM_MIDI_IN, or in Settings, MIDI Ports.\n"
+           "More in README.md in Trambelo's source directory (Command line, Environment, MIDI).\n";
+}
+
 std::string unknownOptionMessage(char letter) {
     return std::string("Unknown option: ") + letter + "\a\n";
 }

@@ -44,5 +44,15 @@ Result<Done> parseOptions(std::span<const std::string_view> words, StartupState&
 
 // "Unknown option: %c\a\n" for the letter as typed.
 std::string unknownOptionMessage(char letter);
+// The line behind it on the standard error stream.
+inline constexpr const char* kHelpHint = "Try 'trambelo --help'.\n";
+
+// The exact words --help and --version, met among the option words before any letter is
+// read (a word "--help" would otherwise be read as the letters -, h, e, l, p).
+enum class InfoRequest { None, Help, Version };
+InfoRequest infoRequested(std::span<const std::string_view> words);
+// The usage text: the command line, each option letter and its meaning, where the README is.
+std::string usageText();
+inline constexpr const char* kVersionText = "trambelo 2.0\n";
 
 }  // namespace tram::app

@@ -42,10 +42,21 @@ std::optional<int> readSettingsFile() {
 std::optional<int> parseCommandLine() {
     std::vector<std::string_view> words;
     for (std::size_t i = 1; i < sequence.words.size(); ++i) words.push_back(sequence.words[i]);
+    switch (infoRequested(words)) {
+        case InfoRequest::Help:
+            std::fputs(usageText().c_str(), stdout);
+            return 0;
+        case InfoRequest::Version:
+            std::fputs(kVersionText, stdout);
+            return 0;
+        case InfoRequest::None:
+            break;
+    }
     auto parsed = parseOptions(words, startup);
     if (parsed) return std::nullopt;
     std::string message = unknownOptionMessage(parsed.error().detail.front());
     std::fputs(message.c_str(), stderr);
+    std::fputs(kHelpHint, stderr);
     std::fflush(stderr);
     return 1;
 }

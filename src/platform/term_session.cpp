@@ -1,4 +1,5 @@
 #include "platform/term_session.h"
+#include "platform/terminal_checks.h"
 
 #include <fcntl.h>
 #include <signal.h>
@@ -287,15 +288,15 @@ Result<Done> openTerminalSession(const SessionOptions& options) {
         openFailed(fd);
         return Error{kNoTerminal, "Trambelo needs a terminal, and it has none (no /dev/tty)."};
     }
-    const TerminalSize size = readSize(fd).value_or(TerminalSize{kMinimumRows, kMinimumColumns});
+    if (auto refused = unusableTerminalType(std::getenv("TERM"), std::getenv("TRAM_TERM"))) {
+        openFailed(fd);
+        return Error{kTerminalUnusable, *refused};
+    }
+    TerminalSize size = readSize(fd).value_or(TerminalSize{kMinimumRows, kMinimumColumns});
+    if (isTooSmallSize(size)) size = askToGrow(fd, size);
     if (isTooSmallSize(size)) {
         openFailed(fd);
-        char text[160];
-        std::snprintf(text, sizeof text,
-                      "The terminal has %d columns and %d rows; Trambelo needs at least %d "
-                      "columns and %d rows.",
-                      size.columns, size.rows, kMinimumColumns, kMinimumRows);
-        return Error{kTerminalTooSmall, text};
+        return Error{kTerminalTooSmall, tooSmallMessage(size)};
     }
     int pipeFds[2];
     if (pipe2(pipeFds, O_NONBLOCK | O_CLOEXEC) != 0) {

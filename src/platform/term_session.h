@@ -27,6 +27,7 @@ struct SessionOptions {
 inline constexpr int kNoTerminal = 1;
 inline constexpr int kTerminalTooSmall = 2;
 inline constexpr int kTerminalModesFailed = 3;
+inline constexpr int kTerminalUnusable = 4;  // a type that cannot place the cursor
 
 struct TerminalSize {
     int rows = 0;

@@ -80,7 +80,7 @@ class ProgramRun : public ::testing::Test {
 TEST_F(ProgramRun, UnknownOptionGoesToStandardErrorWithCodeOne) {
     Outcome o = runProgram(dir.path(), {"-bq"});
     EXPECT_EQ(o.exitCode, 1);
-    EXPECT_EQ(o.err, "Unknown option: q\a\n");
+    EXPECT_EQ(o.err, "Unknown option: q\a\nTry 'trambelo --help'.\n");
     EXPECT_EQ(o.out, "");
 }
 

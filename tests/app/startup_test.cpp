@@ -61,7 +61,8 @@ TEST_F(Startup, UnknownOptionEndsWithCodeOneAfterTheSettingsWereRead) {
     int code = run({"trambelo", "-bq", "song"});
     std::string out = testing::internal::GetCapturedStdout();
     EXPECT_EQ(code, 1);
-    EXPECT_EQ(testing::internal::GetCapturedStderr(), "Unknown option: q\a\n");
+    EXPECT_EQ(testing::internal::GetCapturedStderr(),
+              "Unknown option: q\a\nTry 'trambelo --help'.\n");
     EXPECT_EQ(out, "");  // nothing after the options ran
     EXPECT_EQ(config::settingsFile.config.mpuIrq, 5);
     EXPECT_TRUE(startup.isSpaceNotPlay);

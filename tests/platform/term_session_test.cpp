@@ -1,4 +1,5 @@
 #include "platform/term_session.h"
+#include "platform/terminal_checks.h"
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
@@ -87,6 +88,8 @@ Pty openPty(int rows, int columns) {
 
 // In the child: make the slave the controlling terminal.
 void becomeTerminalOwner(const Pty& p) {
+    // A type the session accepts, also where the test runner has none.
+    setenv("TERM", "xterm", 0);
     close(p.master);
     setsid();
     ioctl(p.slave, TIOCSCTTY, 0);
@@ -131,6 +134,56 @@ TEST(TermSession, SmallTerminalIsRefused) {
     close(p.slave);
     EXPECT_EQ(waitChild(child), kTerminalTooSmall);
     close(p.master);
+}
+
+// A window below 80x25 is asked to grow to the larger of its size and 80x25; when the resize
+// comes, start-up goes on.
+TEST(TermSession, SmallTerminalIsAskedToGrowAndGoesOnWhenItDoes) {
+    struct Case {
+        int rows, columns;
+        const char* request;
+    };
+    for (const Case& c : {Case{24, 80, "\x1b[8;25;80t"}, Case{24, 132, "\x1b[8;25;132t"},
+                          Case{40, 70, "\x1b[8;40;80t"}}) {
+        Pty p = openPty(c.rows, c.columns);
+        ASSERT_GE(p.master, 0);
+        const pid_t child = fork();
+        if (child == 0) {
+            becomeTerminalOwner(p);
+            const auto r = openTerminalSession({});
+            std::_Exit(r ? 0 : r.error().code);
+        }
+        close(p.slave);
+        std::string seen;
+        EXPECT_TRUE(readUntil(p.master, seen, c.request)) << c.request + 1;
+        winsize ws{};
+        ws.ws_row = static_cast<unsigned short>(std::max(c.rows, 25));
+        ws.ws_col = static_cast<unsigned short>(std::max(c.columns, 80));
+        ioctl(p.master, TIOCSWINSZ, &ws);
+        EXPECT_EQ(waitChild(child), 0) << c.request + 1;
+        close(p.master);
+    }
+}
+
+TEST(TermSession, TerminalTypesThatCannotPlaceTheCursorAreRefused) {
+    struct Case {
+        const char* term;
+        const char* tramTerm;
+        bool refused;
+        const char* named;
+    };
+    for (const Case& c :
+         {Case{"dumb", nullptr, true, "\"dumb\""}, Case{nullptr, nullptr, true, "TERM"},
+          Case{"", "", true, "TERM"}, Case{nullptr, "color", false, ""},
+          Case{"xterm-256color", nullptr, false, ""}, Case{"linux", nullptr, false, ""}}) {
+        const auto refusal = unusableTerminalType(c.term, c.tramTerm);
+        EXPECT_EQ(refusal.has_value(), c.refused) << (c.term ? c.term : "(unset)");
+        if (refusal) {
+            EXPECT_NE(refusal->find(c.named), std::string::npos) << *refusal;
+        }
+    }
+    EXPECT_NE(tooSmallMessage({24, 80}).find("80 columns and 24 rows"), std::string::npos);
+    EXPECT_TRUE(tooSmallMessage({24, 80}).ends_with("resize the window to at least 80\u00d725."));
 }
 
 // Exit codes of the child in the round trip: which check failed.

@@ -26,16 +26,17 @@ using namespace tram;
 using tramtool::kNotLoaded;
 using tramtool::kUsageError;
 
+constexpr const char* kUsage =
+    "usage: tramtool info FILE    summary of a work file\n"
+    "       tramtool dump FILE    every chunk and event, one line each\n"
+    "       tramtool check FILE   exit 0 when the file loads, 2 when not\n"
+    "       tramtool convert IN OUT\n"
+    "                             between .wrk and .mid/.midi, by the extensions\n"
+    "       tramtool render SONG OUT.wav [--rate N]\n"
+    "                             plays the song into 16-bit stereo (44100 Hz)\n";
+
 int usage() {
-    std::fputs(
-        "usage: tramtool info FILE    summary of a work file\n"
-        "       tramtool dump FILE    every chunk and event, one line each\n"
-        "       tramtool check FILE   exit 0 when the file loads, 2 when not\n"
-        "       tramtool convert IN OUT\n"
-        "                             between .wrk and .mid/.midi, by the extensions\n"
-        "       tramtool render SONG OUT.wav [--rate N]\n"
-        "                             plays the song into 16-bit stereo (44100 Hz)\n",
-        stderr);
+    std::fputs(kUsage, stderr);
     return kUsageError;
 }
 
@@ -142,6 +143,11 @@ static int render(int argc, char** argv) {
 }
 
 int main(int argc, char** argv) {
+    // Asked for, the usage is an answer, not a mistake.
+    if (argc == 2 && std::string_view(argv[1]) == "--help") {
+        std::fputs(kUsage, stdout);
+        return 0;
+    }
     if (argc < 3) return usage();
     tram::resetAllState();  // a fresh heap and a new song
     std::string_view command = argv[1];
