@@ -14,12 +14,21 @@ RELEASE := build/release
 SANITIZE := build/sanitize
 FUZZ := build/fuzz
 
-.PHONY: all deps build run test test-release test-sanitize bench bench-timing bench-song bench-thru fuzz format format-check clean
+.PHONY: all deps deps-test configure-tests build run test test-release test-sanitize bench bench-timing bench-song bench-thru fuzz format format-check clean
 
 all: build
 
+# `make run` needs only what builds and runs the program; the tests add their own.
 deps:
-	@tools/install-deps.sh
+	@tools/install-deps.sh build
+
+deps-test:
+	@tools/install-deps.sh test
+
+# A tree first configured by `make run` had no test packages: configure again, so
+# the tests are found now that they are installed.
+configure-tests: deps-test $(RELEASE)/CMakeCache.txt
+	@cmake -S . -B $(RELEASE) $(CMAKE_ARGS) >/dev/null
 
 $(RELEASE)/CMakeCache.txt: | deps
 	cmake -S . -B $(RELEASE) -DCMAKE_BUILD_TYPE=Release $(CMAKE_ARGS)
@@ -41,17 +50,17 @@ RUN_SANITIZE_TESTS = cd $(SANITIZE) && ASAN_OPTIONS=detect_leaks=1:abort_on_erro
 	  UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
 	  ctest --output-on-failure -j $(JOBS) -O ctest.log $(CTEST_ARGS)
 
-test-release: deps $(RELEASE)/CMakeCache.txt
+test-release: configure-tests
 	cmake --build $(RELEASE) -j $(JOBS)
 	$(RUN_RELEASE_TESTS)
 
-test-sanitize: deps $(SANITIZE)/CMakeCache.txt
+test-sanitize: deps-test $(SANITIZE)/CMakeCache.txt
 	cmake --build $(SANITIZE) -j $(JOBS)
 	$(RUN_SANITIZE_TESTS)
 
 # Both suites run even when the first has failures; their counts come again at
 # the end, where build output cannot bury them, and any failure fails the target.
-test: deps $(RELEASE)/CMakeCache.txt $(SANITIZE)/CMakeCache.txt
+test: configure-tests $(SANITIZE)/CMakeCache.txt
 	cmake --build $(RELEASE) -j $(JOBS)
 	cmake --build $(SANITIZE) -j $(JOBS)
 	@status=0; \
@@ -64,23 +73,23 @@ test: deps $(RELEASE)/CMakeCache.txt $(SANITIZE)/CMakeCache.txt
 # Every benchmark: Google Benchmark programs take BENCH_ARGS; the plain timing
 # harnesses (no BENCHMARK_MAIN in their source) take TIMING_ARGS instead, since
 # Google Benchmark's flags mean nothing to them.
-bench: build
+bench: configure-tests build
 	@for b in $(RELEASE)/bench_*; do \
 	  [ -x "$$b" ] || continue; \
 	  if grep -q BENCHMARK_MAIN "bench/$${b##*/bench_}.cpp" 2>/dev/null; then \
 	    args="$(BENCH_ARGS)"; else args="$(TIMING_ARGS)"; fi; \
 	  echo "== $$b"; $$b $$args || exit 1; done
 
-bench-timing: build
+bench-timing: configure-tests build
 	$(RELEASE)/bench_timing $(TIMING_ARGS) $(BENCH_ARGS)
 
-bench-song: build
+bench-song: configure-tests build
 	$(RELEASE)/bench_song $(TIMING_ARGS) $(BENCH_ARGS)
 
-bench-thru: build
+bench-thru: configure-tests build
 	$(RELEASE)/bench_thru $(TIMING_ARGS) $(BENCH_ARGS)
 
-fuzz: deps
+fuzz: deps-test
 	cmake -S . -B $(FUZZ) -DCMAKE_BUILD_TYPE=Debug -DCMAKE_C_COMPILER=clang \
 	  -DCMAKE_CXX_COMPILER=clang++ -DTRAM_FUZZ=ON -DTRAM_BENCH=OFF $(CMAKE_ARGS)
 	cmake --build $(FUZZ) -j $(JOBS)

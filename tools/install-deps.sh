@@ -1,16 +1,38 @@
 #!/usr/bin/env bash
-# Installs the Debian packages the build, the tests and the benchmarks need, and
-# only those that are missing. As root it runs apt-get; otherwise it uses sudo
-# (asking for the password only when a terminal is there to type it); failing
-# both it prints the exact command and stops.
+# Installs the Debian packages a group needs, and only those that are missing:
+#   install-deps.sh build   what building and running the program need (make run)
+#   install-deps.sh [test]  that and what the tests, benchmarks, fuzzing and formatting need
+#   install-deps.sh --list GROUP   prints the group's packages, installs nothing
+# As root it runs apt-get; otherwise it uses sudo (asking for the password only
+# when a terminal is there to type it); failing both it prints the exact command
+# and stops.
 set -euo pipefail
 
-packages=(
-  cmake make g++ pkg-config clang clang-format
-  libgtest-dev libgmock-dev libbenchmark-dev
-  libasound2-dev libjack-jackd2-dev libfluidsynth-dev
-  jackd2 jack-tools tmux fluidsynth timgm6mb-soundfont sox python3-mido midicsv
+# The small sound font is for running too: the built-in synthesizer plays with it.
+build_packages=(
+  cmake make g++ pkg-config
+  libasound2-dev libjack-jackd2-dev libfluidsynth-dev timgm6mb-soundfont
 )
+test_packages=(
+  clang clang-format
+  libgtest-dev libgmock-dev libbenchmark-dev
+  jackd2 jack-tools tmux fluidsynth sox python3-mido midicsv
+)
+
+list_only=0
+if [ "${1:-}" = "--list" ]; then
+  list_only=1
+  shift
+fi
+case "${1:-test}" in
+  build) packages=("${build_packages[@]}") ;;
+  test) packages=("${build_packages[@]}" "${test_packages[@]}") ;;
+  *) echo "usage: $0 [--list] [build|test]" >&2; exit 1 ;;
+esac
+if [ "$list_only" -eq 1 ]; then
+  printf '%s\n' "${packages[@]}"
+  exit 0
+fi
 
 missing=()
 for p in "${packages[@]}"; do
