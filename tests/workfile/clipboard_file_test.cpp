@@ -77,7 +77,8 @@ TEST_F(ClipboardFile, FailedMergeLeavesTheClipboardEmptyOrAsItWas) {
     };
     FileBytes cut;
     cut.header().chunk(2, eventsChunk(1, {0, 10}));
-    cut.bytes.resize(cut.bytes.size() - 4);  // the second event is cut short
+    // The second event is cut short; erase, not resize, so GCC sees no growth to warn about.
+    cut.bytes.erase(cut.bytes.end() - 4, cut.bytes.end());
     FileBytes countPastEnd;
     countPastEnd.header().u8(2).u32(8).u16(1).u16(60000).end();
     FileBytes noEnd;
