@@ -131,8 +131,8 @@ void composeLine(const std::string& problems) {
             detail = problems;
             tail = " (Settings, MIDI Ports).";
         } else {
-            detail = connected.front().label + problems;
-            tail = " through " + std::string(backendName(kind)) + ".";
+            detail = connected.front().label;
+            tail = " through " + std::string(backendName(kind)) + problems + ".";
         }
     }
     midiSystem.line = head + detail + tail;
