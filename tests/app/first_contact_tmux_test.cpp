@@ -10,9 +10,9 @@
 #include <thread>
 #include <vector>
 
-#include "app/tmux_session.h"
 #include "support/temp_dir.h"
 #include "support/test_state.h"
+#include "support/tmux_session.h"
 
 namespace tram::app {
 namespace {

@@ -10,12 +10,12 @@
 #include <string>
 
 #include "app/midi_ports_dialog.h"
-#include "midi/jack_processes.h"
 #include "platform/headless_input.h"
 #include "platform/key_codes.h"
 #include "platform/midi_ports_file.h"
 #include "platform/midi_system.h"
 #include "support/headless_screen.h"
+#include "support/jack_processes.h"
 #include "support/temp_dir.h"
 
 namespace tram::app {
