@@ -5,9 +5,11 @@
 // It fails, never skips, when the server or the clients cannot be started.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <thread>
 
 #include "app/midi_ports_dialog.h"
 #include "platform/headless_input.h"
@@ -83,6 +85,15 @@ class FirstContactJack : public test::ScreenTest {
         return connected;
     }
 
+    // The server tells other clients of a new connection a moment later on a loaded machine:
+    // polls for up to two seconds, the last listing then.
+    std::string connectionsBecome(const std::string& wanted) {
+        std::string seen;
+        for (int i = 0; i < 40 && (seen = connectionsOfOurOutput()) != wanted; ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        return seen;
+    }
+
     test::TempDir dir;
     std::string server;
     pid_t jackd = -1;
@@ -94,7 +105,7 @@ class FirstContactJack : public test::ScreenTest {
 
 TEST_F(FirstContactJack, NothingSetConnectsTheFirstPortThatTakesMidi) {
     EXPECT_EQ(platform::startMidiSystem(), "MIDI goes to " + first + " through JACK.");
-    EXPECT_EQ(connectionsOfOurOutput(), first + ";");
+    EXPECT_EQ(connectionsBecome(first + ";"), first + ";");
 }
 
 TEST_F(FirstContactJack, MidiPortsConnectsTheChoiceAtOnceAndKeepsItForTheNextStart) {
@@ -103,25 +114,25 @@ TEST_F(FirstContactJack, MidiPortsConnectsTheChoiceAtOnceAndKeepsItForTheNextSta
     platform::scriptKey(keys::Return);
     platform::scriptKey(keys::Escape);
     midiPortsCommand();
-    EXPECT_EQ(connectionsOfOurOutput(), second + ";");
+    EXPECT_EQ(connectionsBecome(second + ";"), second + ";");
     EXPECT_EQ(platform::readMidiPortsFile().out, "jack:" + second);
     EXPECT_EQ(platform::readMidiPortsFile().in, "");
 
     platform::stopMidiSystem();
     EXPECT_EQ(platform::startMidiSystem(), "MIDI goes to " + second + " through JACK.");
-    EXPECT_EQ(connectionsOfOurOutput(), second + ";");
+    EXPECT_EQ(connectionsBecome(second + ";"), second + ";");
     // A named destination still wins over the kept one.
     platform::stopMidiSystem();
     setenv("TRAM_MIDI_OUT", ("jack:" + first).c_str(), 1);
     setenv("TRAM_MIDI_IN", "none", 1);
     platform::startMidiSystem();
-    EXPECT_EQ(connectionsOfOurOutput(), first + ";");
+    EXPECT_EQ(connectionsBecome(first + ";"), first + ";");
 }
 
 TEST_F(FirstContactJack, AKeptPortThatIsGoneGivesWayToTheAutomaticChoice) {
     ASSERT_TRUE(platform::writeMidiPortsFile({"jack:nobody_here:input", ""}));
     EXPECT_EQ(platform::startMidiSystem(), "MIDI goes to " + first + " through JACK.");
-    EXPECT_EQ(connectionsOfOurOutput(), first + ";");
+    EXPECT_EQ(connectionsBecome(first + ";"), first + ";");
     EXPECT_EQ(platform::readMidiPortsFile().out, "jack:nobody_here:input");  // not rewritten
 }
 
