@@ -5,11 +5,10 @@
 // It fails, never skips, when the server or the clients cannot be started.
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
-#include <thread>
+#include <utility>
 
 #include "app/midi_ports_dialog.h"
 #include "platform/headless_input.h"
@@ -66,7 +65,7 @@ class FirstContactJack : public test::ScreenTest {
         return client + ":input";
     }
     // What our output port is connected to, as jack_lsp -c lists it.
-    std::string connectionsOfOurOutput() {
+    static std::string jackListing() {
         std::string listing;
         if (std::FILE* pipe = ::popen("jack_lsp -c 2>/dev/null", "r")) {
             char buffer[4096];
@@ -74,24 +73,29 @@ class FirstContactJack : public test::ScreenTest {
                 listing.append(buffer, n);
             ::pclose(pipe);
         }
-        const auto at = listing.find("trambelo:midi_out\n");
+        return listing;
+    }
+    // The two clients' ports in the order the server lists them (its port table's order, not
+    // always the order they were made in): the automatic choice must take the first.
+    std::pair<std::string, std::string> inServerOrder() {
+        const std::string listing = jackListing();
+        const auto a = listing.find(first + "\n");
+        const auto b = listing.find(second + "\n");
+        EXPECT_TRUE(a != std::string::npos && b != std::string::npos) << listing;
+        return a < b ? std::pair{first, second} : std::pair{second, first};
+    }
+    std::string connectionsOfOurOutput() {
+        const std::string listing = jackListing();
+        // Our port's own line, not the indented one under a port it is connected to.
+        const auto at = listing.find("\ntrambelo:midi_out\n");
         if (at == std::string::npos) return "(no trambelo:midi_out)\n" + listing;
         std::string connected;
-        for (auto line = at + 18; line < listing.size() && listing.compare(line, 3, "   ") == 0;) {
+        for (auto line = at + 19; line < listing.size() && listing.compare(line, 3, "   ") == 0;) {
             const auto end = listing.find('\n', line);
             connected += listing.substr(line + 3, end - line - 3) + ";";
             line = end + 1;
         }
         return connected;
-    }
-
-    // The server tells other clients of a new connection a moment later on a loaded machine:
-    // polls for up to two seconds, the last listing then.
-    std::string connectionsBecome(const std::string& wanted) {
-        std::string seen;
-        for (int i = 0; i < 40 && (seen = connectionsOfOurOutput()) != wanted; ++i)
-            std::this_thread::sleep_for(std::chrono::milliseconds(50));
-        return seen;
     }
 
     test::TempDir dir;
@@ -104,35 +108,41 @@ class FirstContactJack : public test::ScreenTest {
 };
 
 TEST_F(FirstContactJack, NothingSetConnectsTheFirstPortThatTakesMidi) {
-    EXPECT_EQ(platform::startMidiSystem(), "MIDI goes to " + first + " through JACK.");
-    EXPECT_EQ(connectionsBecome(first + ";"), first + ";");
+    const std::string listedFirst = inServerOrder().first;
+    EXPECT_EQ(platform::startMidiSystem(), "MIDI goes to " + listedFirst + " through JACK.");
+    EXPECT_EQ(connectionsOfOurOutput(), listedFirst + ";");
 }
 
 TEST_F(FirstContactJack, MidiPortsConnectsTheChoiceAtOnceAndKeepsItForTheNextStart) {
+    // The list is in the server's order with the automatic choice connected on its first row:
+    // the second row is the other client.
+    const auto [listedFirst, listedSecond] = inServerOrder();
     platform::startMidiSystem();
+    ASSERT_EQ(connectionsOfOurOutput(), listedFirst + ";");
     platform::scriptKey(keys::Down);
     platform::scriptKey(keys::Return);
     platform::scriptKey(keys::Escape);
     midiPortsCommand();
-    EXPECT_EQ(connectionsBecome(second + ";"), second + ";");
-    EXPECT_EQ(platform::readMidiPortsFile().out, "jack:" + second);
+    EXPECT_EQ(connectionsOfOurOutput(), listedSecond + ";");
+    EXPECT_EQ(platform::readMidiPortsFile().out, "jack:" + listedSecond);
     EXPECT_EQ(platform::readMidiPortsFile().in, "");
 
     platform::stopMidiSystem();
-    EXPECT_EQ(platform::startMidiSystem(), "MIDI goes to " + second + " through JACK.");
-    EXPECT_EQ(connectionsBecome(second + ";"), second + ";");
+    EXPECT_EQ(platform::startMidiSystem(), "MIDI goes to " + listedSecond + " through JACK.");
+    EXPECT_EQ(connectionsOfOurOutput(), listedSecond + ";");
     // A named destination still wins over the kept one.
     platform::stopMidiSystem();
-    setenv("TRAM_MIDI_OUT", ("jack:" + first).c_str(), 1);
+    setenv("TRAM_MIDI_OUT", ("jack:" + listedFirst).c_str(), 1);
     setenv("TRAM_MIDI_IN", "none", 1);
     platform::startMidiSystem();
-    EXPECT_EQ(connectionsBecome(first + ";"), first + ";");
+    EXPECT_EQ(connectionsOfOurOutput(), listedFirst + ";");
 }
 
 TEST_F(FirstContactJack, AKeptPortThatIsGoneGivesWayToTheAutomaticChoice) {
+    const std::string listedFirst = inServerOrder().first;
     ASSERT_TRUE(platform::writeMidiPortsFile({"jack:nobody_here:input", ""}));
-    EXPECT_EQ(platform::startMidiSystem(), "MIDI goes to " + first + " through JACK.");
-    EXPECT_EQ(connectionsBecome(first + ";"), first + ";");
+    EXPECT_EQ(platform::startMidiSystem(), "MIDI goes to " + listedFirst + " through JACK.");
+    EXPECT_EQ(connectionsOfOurOutput(), listedFirst + ";");
     EXPECT_EQ(platform::readMidiPortsFile().out, "jack:nobody_here:input");  // not rewritten
 }
 
