@@ -105,7 +105,7 @@ TEST_F(FirstContact, TheStartUpMidiLineIsWholeOnTheMessageLine) {
     if (isNowhere) {
         EXPECT_NE(joinedScreen().find("MIDI goes nowhere: no ALSA sequencer or JACK server was "
                                       "found (set TRAM_MIDI_OUT to alsa, alsa:CLIENT:PORT, jack, "
-                                      "jack:PORT, raw:PATH or log:PATH)."),
+                                      "jack:PORT, synth, raw:PATH or log:PATH)."),
                   std::string::npos)
             << tmux.screen();
     }

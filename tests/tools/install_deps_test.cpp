@@ -32,14 +32,15 @@ bool has(const std::vector<std::string>& list, const std::string& name) {
     return std::find(list.begin(), list.end(), name) != list.end();
 }
 
-TEST(InstallDeps, RunNeedsTheCompilerAndTheMidiLibrariesOnly) {
+TEST(InstallDeps, RunNeedsTheCompilerTheMidiLibrariesAndTheSoundFontOnly) {
     const auto build = packagesOf("build");
-    for (const char* needed :
-         {"cmake", "make", "g++", "pkg-config", "libasound2-dev", "libjack-jackd2-dev"})
+    // The built-in synthesizer is part of the program: its library and a small sound font.
+    for (const char* needed : {"cmake", "make", "g++", "pkg-config", "libasound2-dev",
+                               "libjack-jackd2-dev", "libfluidsynth-dev", "timgm6mb-soundfont"})
         EXPECT_TRUE(has(build, needed)) << needed;
     for (const char* testOnly :
-         {"libgtest-dev", "libgmock-dev", "libbenchmark-dev", "tmux", "jackd2", "fluidsynth",
-          "timgm6mb-soundfont", "sox", "clang", "clang-format"})
+         {"libgtest-dev", "libgmock-dev", "libbenchmark-dev", "tmux", "jackd2", "fluidsynth", "sox",
+          "clang", "clang-format", "python3-mido", "midicsv"})
         EXPECT_FALSE(has(build, testOnly)) << testOnly;
 }
 
@@ -48,7 +49,7 @@ TEST(InstallDeps, TestNeedsEverythingRunNeedsAndTheTestTools) {
     const auto test = packagesOf("test");
     for (const std::string& p : build) EXPECT_TRUE(has(test, p)) << p;
     for (const char* needed : {"libgtest-dev", "libgmock-dev", "libbenchmark-dev", "tmux", "jackd2",
-                               "jack-tools", "fluidsynth", "timgm6mb-soundfont"})
+                               "jack-tools", "fluidsynth", "python3-mido", "midicsv"})
         EXPECT_TRUE(has(test, needed)) << needed;
     const std::string wrong =
         std::string(TRAM_SOURCE_DIR) + "/tools/install-deps.sh nonsense 2>/dev/null";
