@@ -44,8 +44,12 @@ std::string fitLine(std::string_view head, std::string_view detail, std::string_
     constexpr std::string_view kCut = "...";
     const std::size_t fixed = head.size() + tail.size() + kCut.size();
     if (fixed >= width) return line.substr(0, width);
-    return std::string(head) + std::string(detail.substr(0, width - fixed)) + std::string(kCut) +
-           std::string(tail);
+    // A quarter from the front, the rest from the end: the reason behind a path ("...:
+    // No such device or address") and a file's own name stay readable.
+    const std::size_t room = width - fixed;
+    const std::size_t front = room / 4;
+    return std::string(head) + std::string(detail.substr(0, front)) + std::string(kCut) +
+           std::string(detail.substr(detail.size() - (room - front))) + std::string(tail);
 }
 
 }  // namespace tram::platform

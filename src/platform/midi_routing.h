@@ -31,7 +31,8 @@ MidiRoutes planMidiRoutes(std::string_view outVariable, std::string_view inVaria
 // The same plan with a saved port that does not exist now put back to auto.
 RoutePlan withoutSaved(const RoutePlan& plan);
 
-// head + detail + tail, the detail cut with "..." so the whole fits `width` columns.
+// head + detail + tail, the detail cut in the middle with "..." so the whole fits `width`
+// columns (a quarter of the room for its start, the rest for its end).
 std::string fitLine(std::string_view head, std::string_view detail, std::string_view tail,
                     std::size_t width);
 

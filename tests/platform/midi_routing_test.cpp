@@ -88,11 +88,13 @@ TEST(AlsaPeers, SystemMidiThroughAndOurselvesDoNotCount) {
 TEST(MidiLine, CutInTheMiddleSoHeadAndTailStay) {
     EXPECT_EQ(fitLine("MIDI goes to ", "fs:midi_00", " through JACK.", 80),
               "MIDI goes to fs:midi_00 through JACK.");
-    const std::string cut =
-        fitLine("MIDI goes nowhere: ", std::string(100, 'r'), " (README, MIDI).", 80);
-    EXPECT_EQ(cut.size(), 80u);
+    // 80 - 19 - 16 - 3 = 42 columns of the reason: 10 from its start, 32 from its end.
+    const std::string reason =
+        "/tmp/tram-AbCdEf/a/much/longer/path/log_out: No such device or address";
+    const std::string cut = fitLine("MIDI goes nowhere: ", reason, " (README, MIDI).", 80);
     EXPECT_EQ(cut,
-              "MIDI goes nowhere: " + std::string(80 - 19 - 16 - 3, 'r') + "... (README, MIDI).");
+              "MIDI goes nowhere: /tmp/tram-...g_out: No such device or address (README, MIDI).");
+    EXPECT_EQ(cut.size(), 80u);
 }
 
 }  // namespace

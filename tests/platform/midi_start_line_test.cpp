@@ -28,7 +28,7 @@ class MidiStartLine : public test::StateTest {
     test::TempDir dir;
 };
 
-TEST_F(MidiStartLine, ALongLogPathIsCutInTheMiddle) {
+TEST_F(MidiStartLine, ALongLogPathIsCutInTheMiddleAndKeepsTheFileName) {
     const std::string deep = (dir / std::string(90, 'd')).string();
     std::filesystem::create_directories(deep);
     const std::string path = deep + "/midi.log";
@@ -37,8 +37,9 @@ TEST_F(MidiStartLine, ALongLogPathIsCutInTheMiddle) {
     EXPECT_EQ(startMidiSystem(), "MIDI goes to the log file " + path + ".");
     const std::string line = midiStartLine(80);
     EXPECT_EQ(line.size(), 80u);
-    EXPECT_EQ(line.rfind("MIDI goes to the log file /", 0), 0u) << line;
-    EXPECT_TRUE(line.ends_with("....")) << line;  // the cut, then the full stop
+    EXPECT_EQ(line.rfind("MIDI goes to the log", 0), 0u) << line;
+    EXPECT_NE(line.find("..."), std::string::npos) << line;
+    EXPECT_TRUE(line.ends_with("d/midi.log.")) << line;  // the file's own name stays
     EXPECT_EQ(midiNowhereNotice(), "");
 }
 
