@@ -118,7 +118,7 @@ void midiPortsCommand() {
                                          2,
                                          kListWidth,
                                          kListRows,
-                                         "MIDI PORTS",
+                                         "SETTINGS MIDI PORTS",
                                          "midiports",
                                          __LINE__,
                                          "Not enough memory"};
