@@ -7,6 +7,7 @@
 #include "platform/state_reset.h"
 #include "screen/colour_roles.h"
 #include "screen/events.h"
+#include "screen/help_topics.h"
 #include "screen/keyboard.h"
 #include "screen/mouse.h"
 #include "screen/sound.h"
@@ -293,7 +294,7 @@ void NoteViewOperations::close() {
 }
 
 int NoteViewOperations::run() {
-    return runViewLoop({"NOTE VIEW", handleNoteKey, handleNoteMouse});
+    return runViewLoop({screen::kTopicNoteView.data(), handleNoteKey, handleNoteMouse});
 }
 
 void NoteViewOperations::redraw() {
