@@ -29,7 +29,6 @@ std::recursive_mutex lineLock;
 std::mutex wakeLock;
 std::condition_variable wake;
 std::thread deliveryThread;
-thread_local bool servicingHere = false;  // this thread runs the service from its own tick
 
 // Runs the service while the source has bytes; the caller holds the line with depth counted.
 void drain() {
@@ -91,27 +90,11 @@ int interruptMaskDepth() {
 
 void signalInterrupt() {
     if (!threaded) return deliverInline();
-    if (servicingHere) return;  // the running drain looks at the source again before it ends
     {
         std::lock_guard hold(wakeLock);
         line.pending = true;
     }
     wake.notify_one();
-}
-
-void serviceInterruptAfterTick() {
-    if (!threaded) return deliverInline();
-    if (!lineLock.try_lock()) return signalInterrupt();
-    if (line.depth != 0) {  // cannot happen for a thread that never masks; stay safe
-        lineLock.unlock();
-        return signalInterrupt();
-    }
-    ++line.depth;
-    servicingHere = true;
-    drain();
-    servicingHere = false;
-    --line.depth;
-    lineLock.unlock();
 }
 
 void startInterruptDelivery(int realtimePriority) {

@@ -130,12 +130,9 @@ void tick(std::int64_t idealNanos) {
     inTick = true;
     vmpuAdvanceTicks(1);
     inTick = false;
-    // The host's bytes of this tick, without a second wake-up; while recording the delivery
-    // thread keeps them, so the service never holds up the ticks that stamp the input.
-    if (vmpuRecords())
-        signalInterrupt();
-    else
-        serviceInterruptAfterTick();
+    // Only signals: the delivery thread answers the host, so its work never delays a tick (run
+    // here, the service's answers held up the next busy tick's hand-over).
+    signalInterrupt();
 }
 
 // Runs `n` ticks that have nothing to do at once; the last of them was due at `idealNanos`.
@@ -149,7 +146,7 @@ void quietTicks(std::uint32_t n, std::int64_t idealNanos, std::int64_t periodNan
     inTick = true;
     vmpuAdvanceTicks(n);
     inTick = false;
-    if (vmpuHasOutput()) serviceInterruptAfterTick();  // only if the plan was overtaken
+    if (vmpuHasOutput()) signalInterrupt();  // only if the plan was overtaken
 }
 
 // A deadline with the fraction of a nanosecond the periods so far left over.
