@@ -28,15 +28,17 @@ constexpr SpecWord kSpecWords[] = {
     {"synth", BackendKind::Synth, false},
 };
 
-// The automatic choice tries these in order. A destination that is always there and sounds
-// (a built-in synthesizer) joins this list as one more kind.
+// The automatic choice tries these in order.
 constexpr BackendKind kAutoOrder[] = {BackendKind::Alsa, BackendKind::Jack};
 
 bool hasPeerFor(const MidiBackend& backend, bool forOutput) {
     return !connectedPorts(backend, forOutput ? PortDirection::Out : PortDirection::In).empty();
 }
 
-// The first backend of the order with a peer connected; else the first that opened.
+// The first backend of the order with a peer connected; else, for output, the built-in
+// synthesizer when it finds a sound font and an audio output (it sounds, where a backend with
+// nothing connected would not); else the first that opened; else none. Why the synthesizer
+// could not be had is not told: auto only passes it by.
 Result<std::unique_ptr<MidiBackend>> openAutomatically(MidiInputHandler input, bool forOutput) {
     std::unique_ptr<MidiBackend> unconnected;
     for (BackendKind kind : kAutoOrder) {
@@ -44,6 +46,9 @@ Result<std::unique_ptr<MidiBackend>> openAutomatically(MidiInputHandler input, b
         if (!opened) continue;
         if (hasPeerFor(**opened, forOutput)) return opened;
         if (!unconnected) unconnected = std::move(*opened);
+    }
+    if (forOutput) {
+        if (auto synth = openSynthBackend(true)) return synth;
     }
     if (unconnected) return unconnected;
     return openNoneBackend();

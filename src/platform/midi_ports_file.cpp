@@ -30,6 +30,7 @@ std::string validSpec(std::string_view value) {
 }  // namespace
 
 bool isSavableMidiPort(const BackendSpec& spec) {
+    if (spec.kind == BackendKind::Synth) return true;  // a destination without ports
     return (spec.kind == BackendKind::Alsa || spec.kind == BackendKind::Jack) &&
            !spec.argument.empty();
 }

@@ -1,6 +1,7 @@
 #include "platform/midi_system.h"
 
 #include <cstdlib>
+#include <filesystem>
 #include <memory>
 #include <mutex>
 #include <string_view>
@@ -13,6 +14,7 @@
 #include "platform/midi_ports_file.h"
 #include "platform/midi_routing.h"
 #include "platform/mpu_clock.h"
+#include "platform/soft_synth.h"
 #include "platform/virtual_mpu.h"
 
 namespace tram::platform {
@@ -107,6 +109,9 @@ void openBackends(std::string& problems) {
                                        readMidiPortsFile());
     if (routes.isShared) {
         midiSystem.out = openOrNone(&routes.out, &routes.in, problems);
+        // The synthesizer only sounds: MIDI In keeps its own automatic choice.
+        if (midiSystem.out->kind() == BackendKind::Synth)
+            midiSystem.in = openOrNone(nullptr, &routes.in, problems);
     } else {
         midiSystem.out = openOrNone(&routes.out, nullptr, problems);
         midiSystem.in = openOrNone(nullptr, &routes.in, problems);
@@ -247,7 +252,21 @@ std::vector<MidiChoice> midiChoices(PortDirection direction) {
     if (backend == nullptr) return choices;
     for (MidiPort& port : backend->ports(direction))
         choices.push_back({{backend->kind(), port.name}, port.label, port.isConnected});
-    // Destinations of another kind that are always there (a built-in synthesizer) join here.
+    if (direction == PortDirection::In) return choices;
+    // While the synthesizer plays, the ports the input's backend sees stay to go back to.
+    const MidiBackend* in = midiSystem.in.get();
+    if (backend->kind() == BackendKind::Synth && in != nullptr && hasPorts(in->kind()))
+        for (MidiPort& port : in->ports(PortDirection::Out))
+            choices.push_back({{in->kind(), port.name}, port.label, false});
+    // The built-in synthesizer is a destination too, whenever it has a sound font.
+    if (auto font = findSoundFont()) {
+        MidiChoice synth;
+        synth.spec.kind = BackendKind::Synth;
+        synth.label =
+            "Built-in synthesizer (" + std::filesystem::path(*font).filename().string() + ")";
+        synth.isConnected = backend->kind() == BackendKind::Synth;
+        choices.push_back(std::move(synth));
+    }
     return choices;
 }
 
@@ -260,7 +279,10 @@ Result<Done> chooseMidiPort(PortDirection direction, const BackendSpec& spec) {
     MidiBackend* backend = backendFor(direction);
     if (backend == nullptr) return Error{kBackendUnavailable, "MIDI is not running"};
     // A backend whose destination or server went away is replaced rather than reused.
-    if (spec.kind == backend->kind() && !backend->isLost()) {
+    const bool isReusable = spec.kind == backend->kind() && !backend->isLost();
+    if (isReusable && !hasPorts(spec.kind)) {
+        // Already there (the synthesizer): only the choice is kept.
+    } else if (isReusable) {
         if (auto connected = backend->connectPort(direction, spec.argument); !connected)
             return connected;
     } else if (direction == PortDirection::Out) {

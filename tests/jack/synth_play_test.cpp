@@ -32,8 +32,10 @@
 #include "mpu/mpu_port.h"
 #include "mpu/mpu_service.h"
 #include "platform/midi_backend.h"
+#include "platform/midi_ports_file.h"
 #include "platform/midi_system.h"
 #include "support/jack_processes.h"
+#include "support/temp_dir.h"
 #include "support/test_state.h"
 #include "support/wav_file.h"
 
@@ -89,8 +91,8 @@ class SynthPlay : public tram::test::StateTest {
         stop(recorder);
         stop(synth);
         stop(jackd);
-        for (const char* v :
-             {"TRAM_MIDI_OUT", "TRAM_MIDI_IN", "TRAM_SYNTH_AUDIO", "TRAM_SOUNDFONT"})
+        for (const char* v : {"TRAM_MIDI_OUT", "TRAM_MIDI_IN", "TRAM_SYNTH_AUDIO", "TRAM_SOUNDFONT",
+                              "ALSA_CONFIG_PATH", "XDG_CONFIG_HOME"})
             unsetenv(v);
         for (const std::string& f : {jackdLog, synthLog, recorderLog, wav}) std::remove(f.c_str());
         StateTest::TearDown();
@@ -278,6 +280,40 @@ TEST_F(SynthPlay, BuiltInSynthesizerSoundsEachNoteAtItsTime) {
         const auto spacing = static_cast<long>(onsets[n] - onsets[n - 1]);
         EXPECT_NEAR(spacing, static_cast<long>(0.6 * kRate), 96) << "hit " << n;
     }
+}
+
+TEST_F(SynthPlay, AutoPicksTheSynthesizerWhenNothingTakesMidiAndJackWhileAPortDoes) {
+    ASSERT_TRUE(std::filesystem::exists(kSoundFont)) << kSoundFont;
+    ASSERT_NO_FATAL_FAILURE(startServer());
+    // No ALSA sequencer, no kept port, nothing named: the automatic choice alone.
+    const tram::test::TempDir home;
+    tram::test::writeFileText(home / "alsa.conf", "");
+    setenv("ALSA_CONFIG_PATH", (home / "alsa.conf").c_str(), 1);
+    setenv("XDG_CONFIG_HOME", home.path().c_str(), 1);
+    setenv("TRAM_SYNTH_AUDIO", "jack", 1);
+    setenv("TRAM_SOUNDFONT", kSoundFont, 1);
+    EXPECT_EQ(platform::startMidiSystem(),
+              std::string("MIDI goes to the built-in synthesizer (sound font ") + kSoundFont +
+                  ", audio through jack).");
+    // MIDI In keeps its own automatic choice.
+    EXPECT_EQ(platform::midiBackendName(platform::PortDirection::In), "JACK");
+    platform::stopMidiSystem();
+
+    const std::string client = "dump_" + std::to_string(getpid());
+    pid_t dump = spawn({"jack_midi_dump", "-a", client}, recorderLog);
+    ASSERT_GT(dump, 0);
+    ASSERT_TRUE(waitForPort(client + ":input")) << tram::test::readLog(recorderLog);
+    EXPECT_EQ(platform::startMidiSystem(), "MIDI goes to " + client + ":input through JACK.");
+
+    // Chosen in MIDI Ports, the synthesizer plays at once and is kept for the next start.
+    ASSERT_TRUE(
+        platform::chooseMidiPort(platform::PortDirection::Out, {platform::BackendKind::Synth, ""}));
+    EXPECT_EQ(platform::midiBackendName(platform::PortDirection::Out), "the built-in synthesizer");
+    EXPECT_EQ(platform::readMidiPortsFile().out, "synth");
+    platform::stopMidiSystem();
+    EXPECT_EQ(platform::startMidiSystem().rfind("MIDI goes to the built-in synthesizer", 0), 0u);
+    platform::stopMidiSystem();
+    stop(dump);
 }
 
 TEST_F(SynthPlay, StartUpLineSaysWhyTheSynthesizerWasNotChosen) {
