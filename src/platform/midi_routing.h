@@ -15,7 +15,7 @@ namespace tram::platform {
 
 struct RoutePlan {
     std::optional<BackendSpec> spec;  // none: the variable's value is not understood
-    bool isSaved = false;             // the spec came from the ports file
+    bool isSaved = false;             // the choice came from the ports file
 };
 
 struct MidiRoutes {

@@ -1,6 +1,6 @@
 // One state machine with several faces (ports, play tracks, conductor, metronome, MIDI In)
 // that all read and write the same state under one lock; split, each part would need the
-// whole state anyway, so it stays one file of about 1,150 lines.
+// whole state anyway, so it stays one file of about 1,300 lines.
 #include "platform/virtual_mpu.h"
 
 #include <algorithm>

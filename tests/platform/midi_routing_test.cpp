@@ -13,7 +13,7 @@ namespace {
 const BackendSpec kAuto{};
 
 TEST(MidiRouting, NamedWinsThenSavedThenAuto) {
-    // The plans as the spec words they stand for.
+    // The plans as the backend words they stand for.
     struct Case {
         const char* out;
         const char* in;
