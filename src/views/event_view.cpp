@@ -179,12 +179,8 @@ void moveField(int delta) {
     screen::refreshWindow(window());
 }
 
-// Legend: key, what it does. Every key that moves the cursor.
-struct MoveKey {
-    int key;
-    void (*move)();
-};
-constexpr MoveKey kMoveKeys[] = {
+// Every key that moves the cursor.
+constexpr KeyAction kMoveKeys[] = {
     {keys::Up, up},
     {keys::Down, down},
     {keys::PgUp, [] { page(false); }},
@@ -196,13 +192,7 @@ constexpr MoveKey kMoveKeys[] = {
 };
 
 bool runMoveKey(int key) {
-    for (const MoveKey& m : kMoveKeys) {
-        if (m.key == key) {
-            m.move();
-            return true;
-        }
-    }
-    return false;
+    return runKeyAction(kMoveKeys, key);
 }
 
 // ---- Mouse ---------------------------------------------------------------------------------

@@ -178,12 +178,8 @@ void measureStep(bool isNext) {
         previousMeasureCommand();
 }
 
-// Legend: key, what it does. The moves a note being moved can make too.
-struct NoteKey {
-    int key;
-    void (*act)();
-};
-constexpr NoteKey kMoveKeys[] = {
+// The moves a note being moved can make too.
+constexpr KeyAction kMoveKeys[] = {
     {keys::Up, up},
     {keys::Down, down},
     {keys::AltZ, lineUp},
@@ -199,7 +195,7 @@ constexpr NoteKey kMoveKeys[] = {
 };
 
 // Legend: key, what it does. Keys of the view that are not moves.
-constexpr NoteKey kActionKeys[] = {
+constexpr KeyAction kActionKeys[] = {
     {keys::Tab, pageRight},
     {keys::ShiftTab, pageLeft},
     {']', [] { zoom(true); }},
@@ -231,14 +227,7 @@ bool handleNoteKey(int key) {
         auditionAtCursor();
         return true;
     }
-    if (runNoteMoveKey(key)) return true;
-    for (const NoteKey& k : kActionKeys) {
-        if (k.key == key) {
-            k.act();
-            return true;
-        }
-    }
-    return false;
+    return runNoteMoveKey(key) || runKeyAction(kActionKeys, key);
 }
 
 namespace {
@@ -387,13 +376,7 @@ void noteListChanged() {
 }
 
 bool runNoteMoveKey(int key) {
-    for (const NoteKey& k : kMoveKeys) {
-        if (k.key == key) {
-            k.act();
-            return true;
-        }
-    }
-    return false;
+    return runKeyAction(kMoveKeys, key);
 }
 
 void scrollTowardsPointer(int screenRow, int screenColumn) {

@@ -108,25 +108,15 @@ void moveColumn(int delta) {
     screen::refreshWindow(window());
 }
 
-// Legend: key, what it does. One table for every key that moves the cursor.
-struct MoveKey {
-    int key;
-    void (*move)();
-};
-constexpr MoveKey kMoveKeys[] = {
+// One table for every key that moves the cursor.
+constexpr KeyAction kMoveKeys[] = {
     {keys::Left, [] { moveColumn(-1); }},
     {keys::Right, [] { moveColumn(1); }},
 };
 
 bool runMoveKey(int key) {
     if (runTrackRowKey(kRowClient, key)) return true;
-    for (const MoveKey& m : kMoveKeys) {
-        if (m.key == key) {
-            m.move();
-            return true;
-        }
-    }
-    return false;
+    return runKeyAction(kMoveKeys, key);
 }
 
 bool isEditKey(int key) {

@@ -67,6 +67,16 @@ void setSpaceNotPlay(bool isSpaceNotPlay) {
     viewFramework.isSpaceNotPlay = isSpaceNotPlay;
 }
 
+bool runKeyAction(std::span<const KeyAction> table, int key) {
+    for (const KeyAction& action : table) {
+        if (action.key == key) {
+            action.run();
+            return true;
+        }
+    }
+    return false;
+}
+
 void registerView(int kind, View* view) {
     if (kind >= 0 && kind < kViewKinds) viewFramework.views[kind] = view;
 }

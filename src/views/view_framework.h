@@ -6,6 +6,7 @@
 #pragma once
 #include <array>
 #include <cstdint>
+#include <span>
 
 #include "screen/scroll_bar.h"
 #include "screen/window.h"
@@ -81,6 +82,14 @@ void setViewHooks(const ViewHooks& hooks);
 void setSpaceNotPlay(bool isSpaceNotPlay);
 // Views register themselves at start-up (the Track view does so in its reset).
 void registerView(int kind, View* view);
+
+// Legend: key, what it does. The views' key tables are arrays of these.
+struct KeyAction {
+    int key;
+    void (*run)();
+};
+// Runs the table's action for `key`; false when the table has none.
+bool runKeyAction(std::span<const KeyAction> table, int key);
 
 // The view window in the "Views windows" colours, no-cursor, not scrolling.
 // True, or false when it cannot be made.
