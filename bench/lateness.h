@@ -2,6 +2,7 @@
 // machine's floor, a loop of absolute-deadline sleeps with no work at the clock's priority.
 #pragma once
 #include <algorithm>
+#include <array>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -31,6 +32,29 @@ inline Figures figuresOf(std::vector<double> values) {
     f.p99 = at(0.99);
     f.p999 = at(0.999);
     f.max = values.back();
+    return f;
+}
+
+// The same figures from 1 µs buckets whose last one holds everything longer.
+template <std::size_t N>
+inline Figures figuresOfBuckets(const std::array<std::uint32_t, N>& buckets, std::size_t& count) {
+    Figures f;
+    count = 0;
+    for (std::uint32_t c : buckets) count += c;
+    if (count == 0) return f;
+    auto at = [&](double q) {
+        const auto rank = static_cast<std::size_t>(q * static_cast<double>(count - 1));
+        std::size_t seen = 0;
+        for (std::size_t i = 0; i < N; ++i) {
+            seen += buckets[i];
+            if (seen > rank) return static_cast<double>(i);
+        }
+        return static_cast<double>(N - 1);
+    };
+    f.median = at(0.5);
+    f.p99 = at(0.99);
+    f.p999 = at(0.999);
+    f.max = at(1.0);
     return f;
 }
 

@@ -4,8 +4,11 @@
 // measured time it counts every thread's voluntary context switches except this program's
 // own main thread (which only sleeps), the ticks the clock ran, the ticks that put something
 // on MIDI Out (notes or MIDI clocks, from the log), and the clock-to-host messages the host
-// counted (from Now). The program's foreground is not here: its status refresh while playing
-// adds 18.2 wake-ups a second on top. Prints, last, "play_wakeups_per_s: X".
+// counted (from Now). The log backend's writer stands in for the port and is listed apart:
+// the ALSA backend writes from the clock's own thread, and JACK's period thread runs whether
+// we play or not. The program's foreground is not here: its status refresh while playing adds
+// 18.2 wake-ups a second on top. Prints, last, "play_wakeups_per_s: X" (every thread but the
+// log's writer).
 // Options: --seconds N (measured time, default 10), --clock-to-host N (ticks per clock-to-host
 // message; default the program's own, 1).
 #include <algorithm>
@@ -43,9 +46,16 @@ constexpr int kTracks = 16;
 constexpr store::Tick kSpacing = 60;  // an eighth at timebase 120
 constexpr int kSettleSeconds = 2;
 
+constexpr const char* kLogWriter = "tram-log";
+
+struct ThreadCount {
+    std::string name;
+    long wakeUps = 0;
+};
+
 // Voluntary context switches of each thread of this process but the calling one.
-std::map<int, long> wakeUpsByThread() {
-    std::map<int, long> counts;
+std::map<int, ThreadCount> wakeUpsByThread() {
+    std::map<int, ThreadCount> counts;
     const int self = gettid();
     std::error_code ec;
     for (const auto& entry : fs::directory_iterator("/proc/self/task", ec)) {
@@ -53,9 +63,15 @@ std::map<int, long> wakeUpsByThread() {
         if (thread == self) continue;
         std::ifstream status(entry.path() / "status");
         std::string line;
-        while (std::getline(status, line))
+        while (std::getline(status, line)) {
+            if (line.starts_with("Name:")) {
+                std::istringstream fields(line.substr(std::strlen("Name:")));
+                fields >> counts[thread].name;
+            }
             if (line.starts_with("voluntary_ctxt_switches:"))
-                counts[thread] = std::atol(line.c_str() + std::strlen("voluntary_ctxt_switches:"));
+                counts[thread].wakeUps =
+                    std::atol(line.c_str() + std::strlen("voluntary_ctxt_switches:"));
+        }
     }
     return counts;
 }
@@ -122,13 +138,13 @@ int main(int argc, char** argv) {
     midi::startPlayback(false);
     std::this_thread::sleep_for(std::chrono::seconds(kSettleSeconds));
 
-    const std::map<int, long> before = wakeUpsByThread();
+    const std::map<int, ThreadCount> before = wakeUpsByThread();
     const std::uint64_t ticksBefore = platform::realtimeClockStatistics().ticks;
     const store::Tick nowBefore = time::nowTick();
     const std::int64_t from = platform::clockMicros();
     std::this_thread::sleep_for(std::chrono::seconds(seconds));
     const std::int64_t to = platform::clockMicros();
-    const std::map<int, long> after = wakeUpsByThread();
+    const std::map<int, ThreadCount> after = wakeUpsByThread();
     const std::uint64_t ticksRun = platform::realtimeClockStatistics().ticks - ticksBefore;
     const store::Tick nowMoved = time::nowTick() - nowBefore;
     const bool ended = mpu::allEnded();
@@ -148,11 +164,12 @@ int main(int argc, char** argv) {
     std::printf("playing %d tracks, a note every %u ticks each, %.1f s after %d s%s\n", kTracks,
                 kSpacing, elapsed, kSettleSeconds, ended ? " (the song ENDED early)" : "");
     long total = 0;
+    long logWriter = 0;
     for (const auto& [thread, count] : after) {
         const auto was = before.find(thread);
-        const long woke = count - (was == before.end() ? 0 : was->second);
-        std::printf("thread %d: %ld wake-ups\n", thread, woke);
-        total += woke;
+        const long woke = count.wakeUps - (was == before.end() ? 0 : was->second.wakeUps);
+        std::printf("thread %d (%s): %ld wake-ups\n", thread, count.name.c_str(), woke);
+        (count.name == kLogWriter ? logWriter : total) += woke;
     }
     std::printf("ticks_per_s: %.1f\n", static_cast<double>(ticksRun) / elapsed);
     std::printf("ticks_with_midi_out_per_s: %.1f (notes or MIDI clocks)\n",
@@ -162,6 +179,8 @@ int main(int argc, char** argv) {
                 interval == 1 ? "every tick has a clock for the host" : "");
     std::printf("ticks_with_events_or_clocks_per_s: %.1f\n",
                 static_cast<double>(workTicks.size()) / elapsed);
+    std::printf("log_writer_wakeups_per_s: %.1f (the port's stand-in, not counted below)\n",
+                static_cast<double>(logWriter) / elapsed);
     std::printf("play_wakeups_per_s: %.1f\n", static_cast<double>(total) / elapsed);
     return 0;
 }

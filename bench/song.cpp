@@ -95,6 +95,7 @@ bool playAndMeasure(store::Tick ticks, const std::string& path, std::vector<doub
     while (!mpu::allEnded() && std::chrono::steady_clock::now() < until)
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
     platform::ClockStatistics stats = platform::realtimeClockStatistics();
+    const platform::TickTimes times = platform::realtimeTickTimes();
     bool ended = mpu::allEnded();
     midi::stopPlayback(false);
     mpu::mpuRemove();
@@ -134,6 +135,13 @@ bool playAndMeasure(store::Tick ticks, const std::string& path, std::vector<doub
     std::size_t afterwards = 0;
     for (const auto& [tick, micros] : handOvers) afterwards += micros > firstHandOver[tick];
     bench::print("tick", bench::figuresOf(perTick), perTick.size());
+    // The tick's first hand-over split in two: the clock thread's waking after its deadline
+    // (the machine's part, as in the floor), and its work up to the end of the host's answers.
+    std::size_t count = 0;
+    const bench::Figures wake = bench::figuresOfBuckets(times.wakeLate, count);
+    bench::print("wake", wake, count);
+    const bench::Figures work = bench::figuresOfBuckets(times.work, count);
+    bench::print("work", work, count);
     std::printf("messages after their tick's first hand-over: %zu of %zu\n", afterwards,
                 handOvers.size());
     return ended;

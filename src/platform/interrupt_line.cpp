@@ -8,6 +8,7 @@
 #include "platform/error_report.h"
 #include "platform/mpu_clock.h"
 #include "platform/state_reset.h"
+#include "platform/thread_name.h"
 
 namespace tram::platform {
 
@@ -29,6 +30,7 @@ std::recursive_mutex lineLock;
 std::mutex wakeLock;
 std::condition_variable wake;
 std::thread deliveryThread;
+thread_local bool servicingHere = false;  // this thread runs the service from its own tick
 
 // Runs the service while the source has bytes; the caller holds the line with depth counted.
 void drain() {
@@ -90,11 +92,27 @@ int interruptMaskDepth() {
 
 void signalInterrupt() {
     if (!threaded) return deliverInline();
+    if (servicingHere) return;  // the running drain looks at the source again before it ends
     {
         std::lock_guard hold(wakeLock);
         line.pending = true;
     }
     wake.notify_one();
+}
+
+void serviceInterruptAfterTick() {
+    if (!threaded) return deliverInline();
+    if (!lineLock.try_lock()) return signalInterrupt();
+    if (line.depth != 0) {  // cannot happen for a thread that never masks; stay safe
+        lineLock.unlock();
+        return signalInterrupt();
+    }
+    ++line.depth;
+    servicingHere = true;
+    drain();
+    servicingHere = false;
+    --line.depth;
+    lineLock.unlock();
 }
 
 void startInterruptDelivery(int realtimePriority) {
@@ -106,6 +124,7 @@ void startInterruptDelivery(int realtimePriority) {
     }
     threaded = true;
     deliveryThread = std::thread([realtimePriority] {
+        nameThisThread("tram-deliver");
         if (realtimePriority > 0) promoteToRealtime(realtimePriority);
         deliveryLoop();
     });

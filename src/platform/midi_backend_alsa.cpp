@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "platform/mpu_clock.h"
+#include "platform/thread_name.h"
 
 #include <alsa/asoundlib.h>
 #include <poll.h>
@@ -68,7 +69,10 @@ class AlsaBackend final : public MidiBackend {
                                                   SND_SEQ_PORT_SYSTEM_ANNOUNCE) >= 0;
         if (input_ || watches) {
             stopFd_ = eventfd(0, EFD_CLOEXEC);
-            reader_ = std::thread([this] { readLoop(); });
+            reader_ = std::thread([this] {
+                nameThisThread("tram-alsa-in");
+                readLoop();
+            });
         }
         return true;
     }

@@ -8,6 +8,7 @@
 #include <thread>
 
 #include "platform/mpu_clock.h"
+#include "platform/thread_name.h"
 
 #include <jack/jack.h>
 #include <jack/midiport.h>
@@ -73,7 +74,10 @@ class JackBackend final : public MidiBackend {
             in_ = jack_ringbuffer_create(kRingBytes);
             wakeFd_ = eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
             if (!inPort_ || !in_ || wakeFd_ < 0) return false;
-            reader_ = std::thread([this] { readLoop(); });
+            reader_ = std::thread([this] {
+                nameThisThread("tram-jack-in");
+                readLoop();
+            });
         }
         jack_set_process_callback(client_, processCallback, this);
         if (jack_activate(client_) != 0) return false;

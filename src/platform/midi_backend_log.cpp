@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "platform/mpu_clock.h"
+#include "platform/thread_name.h"
 
 #include <fcntl.h>
 #include <poll.h>
@@ -20,15 +21,20 @@ namespace tram::platform {
 
 namespace {
 constexpr std::size_t kRingBytes = 1 << 20;  // seconds of the busiest playback
+constexpr int kRoundMillis = 20;             // how often a busy writer looks
 
-// The clock thread formats each batch into a ring and wakes a writer thread, which writes
-// everything that has gathered with one call: the file or pipe follows playback live (a
-// write per burst), and a slow disk or reader never holds up the clock.
+// The clock thread formats each batch into a ring; a writer thread writes what has gathered
+// with one call, so a slow disk or reader never holds up the clock. While messages flow the
+// writer looks every 20 ms, and only a writer that has parked (nothing came for a round) is
+// woken: the file or pipe follows playback within 20 ms without a wake-up per tick.
 class LogBackend final : public MidiBackend {
   public:
     LogBackend(int fd, std::string path) : fd_(fd), path_(std::move(path)), ring_(kRingBytes) {
         wakeFd_ = eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
-        writer_ = std::thread([this] { writeLoop(); });
+        writer_ = std::thread([this] {
+            nameThisThread("tram-log");
+            writeLoop();
+        });
     }
     ~LogBackend() override {
         stopping_ = true;
@@ -73,7 +79,7 @@ class LogBackend final : public MidiBackend {
             line[at++] = '\n';
             put(line, at);
         }
-        wake();
+        if (parked_.exchange(false)) wake();
     }
 
     // Bounded: a reader that stopped reading cannot hold the program.
@@ -91,7 +97,7 @@ class LogBackend final : public MidiBackend {
         const std::uint64_t filled = filled_.load(std::memory_order_relaxed);
         if (filled + count - written_.load(std::memory_order_acquire) > ring_.size()) return;
         for (std::size_t i = 0; i < count; ++i) ring_[(filled + i) % ring_.size()] = bytes[i];
-        filled_.store(filled + count, std::memory_order_release);
+        filled_.store(filled + count);  // ordered with parked_, so a parking writer sees it
     }
 
     void wake() {
@@ -102,11 +108,19 @@ class LogBackend final : public MidiBackend {
     void writeLoop() {
         pollfd fd{wakeFd_, POLLIN, 0};
         for (;;) {
-            poll(&fd, 1, 100);
-            std::uint64_t count = 0;
-            [[maybe_unused]] auto r = read(wakeFd_, &count, sizeof count);
+            const std::uint64_t before = written_.load(std::memory_order_relaxed);
             writeGathered();
             if (stopping_ && written_.load() == filled_.load()) return;
+            if (before == written_.load(std::memory_order_relaxed)) {
+                // Nothing came during the last round: park until a send or the stop wakes us.
+                parked_ = true;
+                if (filled_.load() == written_.load() && !stopping_) poll(&fd, 1, -1);
+                parked_ = false;
+                std::uint64_t count = 0;
+                [[maybe_unused]] auto r = read(wakeFd_, &count, sizeof count);
+            } else {
+                poll(&fd, 1, kRoundMillis);  // the stop's wake ends the round early
+            }
         }
     }
 
@@ -137,6 +151,7 @@ class LogBackend final : public MidiBackend {
     std::atomic<std::uint64_t> filled_{0};   // bytes put, ever
     std::atomic<std::uint64_t> written_{0};  // bytes written (or given up), ever
     std::atomic<bool> stopping_{false};
+    std::atomic<bool> parked_{false};  // the writer waits for a wake, not for its round
     int wakeFd_ = -1;
     std::thread writer_;
 };

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "platform/mpu_clock.h"
+#include "platform/thread_name.h"
 
 #include <fcntl.h>
 #include <poll.h>
@@ -24,7 +25,10 @@ class RawBackend final : public MidiBackend {
         if (input_) {
             keepWriter_ = holdPipeOpen(fd_);
             stopFd_ = eventfd(0, EFD_CLOEXEC);
-            reader_ = std::thread([this] { readLoop(); });
+            reader_ = std::thread([this] {
+                nameThisThread("tram-raw-in");
+                readLoop();
+            });
         }
     }
     ~RawBackend() override {

@@ -1,5 +1,6 @@
 #include "platform/mpu_clock.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <condition_variable>
@@ -7,6 +8,7 @@
 #include <thread>
 
 #include "platform/interrupt_line.h"
+#include "platform/thread_name.h"
 #include "platform/virtual_mpu.h"
 
 #include <pthread.h>
@@ -80,6 +82,7 @@ struct RealtimeClockState {
     std::int64_t lastF8Micros = -1;
     std::int64_t grantedSpacingNanos = 0;
     ClockStatistics statistics{};
+    TickTimes times{};
 };
 
 RealtimeClockState rt;
@@ -121,7 +124,13 @@ bool waitUntilRunnable() {
     }
 }
 
-void tick(std::int64_t idealNanos) {
+void count(std::array<std::uint32_t, TickTimes::kBuckets>& buckets, std::int64_t nanos) {
+    const auto micros = static_cast<std::size_t>(std::max<std::int64_t>(nanos, 0) / 1000);
+    ++buckets[std::min(micros, TickTimes::kBuckets - 1)];
+}
+
+// `wokeNanos`: when the sleep for this tick's deadline returned.
+void tick(std::int64_t idealNanos, std::int64_t wokeNanos) {
     {
         std::lock_guard hold(rtLock);
         rt.tickMicros = (idealNanos - epochNanos()) / 1000;
@@ -130,9 +139,16 @@ void tick(std::int64_t idealNanos) {
     inTick = true;
     vmpuAdvanceTicks(1);
     inTick = false;
-    // Only signals: the delivery thread answers the host, so its work never delays a tick (run
-    // here, the service's answers held up the next busy tick's hand-over).
-    signalInterrupt();
+    // The host's bytes of this tick, without a second thread's wake-up; while recording the
+    // delivery thread keeps them, so the service never holds up the ticks that stamp the input.
+    if (vmpuRecords())
+        signalInterrupt();
+    else
+        serviceInterruptAfterTick();
+    const std::int64_t done = monotonicNanos();
+    std::lock_guard hold(rtLock);
+    count(rt.times.wakeLate, wokeNanos - idealNanos);
+    count(rt.times.work, done - wokeNanos);
 }
 
 // Runs `n` ticks that have nothing to do at once; the last of them was due at `idealNanos`.
@@ -146,7 +162,7 @@ void quietTicks(std::uint32_t n, std::int64_t idealNanos, std::int64_t periodNan
     inTick = true;
     vmpuAdvanceTicks(n);
     inTick = false;
-    if (vmpuHasOutput()) signalInterrupt();  // only if the plan was overtaken
+    if (vmpuHasOutput()) serviceInterruptAfterTick();  // only if the plan was overtaken
 }
 
 // A deadline with the fraction of a nanosecond the periods so far left over.
@@ -198,6 +214,7 @@ Quiet sleepOverQuietTicks(Deadline& last) {
 // Deadlines are absolute: deadline += period, with the fractional nanoseconds carried, and the
 // period re-read after every tick so tempo changes apply from the next one.
 void clockLoop() {
+    nameThisThread("tram-clock");
     bool promoted = promoteToRealtime(kClockPriority);
     {
         std::lock_guard hold(rtLock);
@@ -231,6 +248,7 @@ void clockLoop() {
                 last = next;
             }
             sleepUntil(last.nanos);
+            std::int64_t woke = monotonicNanos();
             if (!vmpuFollowsMidiClock()) {
                 // A tempo change the host answered after this period was read (a conductor
                 // answer comes once the tick is over) still applies to it, as it would have
@@ -241,6 +259,7 @@ void clockLoop() {
                     last.nanos += changed - base;
                     period += changed - base;
                     sleepUntil(last.nanos);
+                    woke = monotonicNanos();
                 }
             }
             {
@@ -248,13 +267,13 @@ void clockLoop() {
                 if (!rt.running) return;
                 rt.periodMicros = period / 1000 > 0 ? period / 1000 : 1;
             }
-            if (monotonicNanos() - last.nanos > kResyncNanos) {
-                last.nanos = monotonicNanos();
+            if (woke - last.nanos > kResyncNanos) {
+                last.nanos = woke;
                 std::lock_guard hold(rtLock);
                 ++rt.statistics.resyncs;
                 rt.statistics.runStartMicros = -1;  // the ideal times of this run are lost
             }
-            tick(last.nanos);
+            tick(last.nanos, woke);
         }
     }
 }
@@ -262,6 +281,7 @@ void clockLoop() {
 
 bool startRealtimeClock() {
     setVmpuPlanHook(nudgeRealtimeClock);
+    vmpuRequestAtWorkTicks(true);
     std::lock_guard hold(rtLock);
     if (rt.running) return true;
     epochNanos();
@@ -284,6 +304,7 @@ void stopRealtimeClock() {
     }
     rtWake.notify_all();
     if (rtThread.joinable()) rtThread.join();
+    vmpuRequestAtWorkTicks(false);
 }
 
 void nudgeRealtimeClock() {
@@ -344,6 +365,11 @@ std::int64_t outputDueMicros() {
 ClockStatistics realtimeClockStatistics() {
     std::lock_guard hold(rtLock);
     return rt.statistics;
+}
+
+TickTimes realtimeTickTimes() {
+    std::lock_guard hold(rtLock);
+    return rt.times;
 }
 
 }  // namespace tram::platform

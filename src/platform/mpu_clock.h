@@ -5,6 +5,8 @@
 // incoming 0xF8 grants over the last 0xF8 interval. The manual clock is for tests: ticks move
 // only when a test says so.
 #pragma once
+#include <array>
+#include <cstddef>
 #include <cstdint>
 #include <span>
 
@@ -49,5 +51,15 @@ struct ClockStatistics {
     std::int64_t runStartMicros = -1;
 };
 ClockStatistics realtimeClockStatistics();
+
+// Where a tick's time goes, in 1 µs buckets (the last one holds everything longer): from its
+// deadline to the clock thread's waking, and from then until the tick's work, the host's
+// answers included when the clock thread ran them, was done.
+struct TickTimes {
+    static constexpr std::size_t kBuckets = 1024;
+    std::array<std::uint32_t, kBuckets> wakeLate{};
+    std::array<std::uint32_t, kBuckets> work{};
+};
+TickTimes realtimeTickTimes();
 
 }  // namespace tram::platform

@@ -224,6 +224,7 @@ VirtualMpuOptions options;
 std::mutex coreLock;
 MidiOutBatch batch;  // what the current step has produced for `options.out`
 void (*planHook)() = nullptr;
+bool requestsAtWork = false;  // a sleeping clock: ask ahead at ticks that work anyway
 
 // Every entry point hands over what it produced before it lets go of the lock.
 class CoreAccess {
@@ -306,18 +307,28 @@ void withdrawRequest() {
 // Conductor first, then tracks 0 to 7: the order of requests and of playing within a tick.
 constexpr std::array<int, kRequesters> kOrder{kConductor, 0, 1, 2, 3, 4, 5, 6, 7};
 
-// Until the items due at the next tick are all in: the last one answered is due by then.
-bool wantsItem(const Requester& q) {
+std::uint32_t quietTicksAhead(std::uint32_t most, bool countRequests = true);
+
+// How far ahead a requester reads: until the items due at the next tick are all in. For a
+// clock that sleeps over quiet ticks, until those of the tick after the coming quiet ones, so
+// the requests the quiet ticks would have made go out now, with work that wakes it anyway.
+std::uint32_t requestReach() {
+    return requestsAtWork ? quietTicksAhead(kMostPlanned, false) + 1 : 1;
+}
+
+// The last item answered is due within `reach` ticks.
+bool wantsItem(const Requester& q, std::uint32_t reach) {
     if (!q.streaming || q.items.full()) return false;
-    return q.items.empty() || q.items.back().due <= core.playTick + 1;
+    return q.items.empty() || q.items.back().due <= core.playTick + reach;
 }
 
 void issueRequest() {
     if (!core.playing || core.outstanding >= 0 || core.hold != Hold::None || core.paramCommand >= 0)
         return;
+    const std::uint32_t reach = requestReach();
     for (int r : kOrder) {
         Requester& q = core.requesters[static_cast<std::size_t>(r)];
-        if (!wantsItem(q)) continue;
+        if (!wantsItem(q, reach)) continue;
         core.outstanding = r;
         auto byte = static_cast<std::uint8_t>(r == kConductor ? 0xF9 : 0xF0 + r);
         if (!makeRoom(1)) return;
@@ -964,7 +975,8 @@ void advanceOne() {
 // ---- Quiet ticks -------------------------------------------------------------------------------
 
 // The coming ticks before the first that does something; `most` when none within reach.
-std::uint32_t quietTicksAhead(std::uint32_t most) {
+// Without `countRequests`, the requests the read-ahead would make are left out.
+std::uint32_t quietTicksAhead(std::uint32_t most, bool countRequests) {
     if (!clockRuns() || core.uart || core.source != Source::Internal || core.recording ||
         core.standby || core.hold != Hold::None || core.holdExclusive || core.paramCommand >= 0)
         return 0;
@@ -978,13 +990,23 @@ std::uint32_t quietTicksAhead(std::uint32_t most) {
         const std::int64_t now = core.playTick;
         const std::int64_t clocks = core.timebase / 24;
         if (sendsMidiClock() && clocks > 0) workIn(clocks - now % clocks);
-        for (const Requester& q : core.requesters) {
+        for (const Requester& q : core.requesters)
             if (!q.items.empty()) workIn(std::int64_t{q.items.front().due} - now);
-            // A request goes out at the tick after which the last item answered falls due.
-            if (core.outstanding < 0 && q.streaming && !q.items.full())
-                workIn(q.items.empty() ? 0 : std::int64_t{q.items.back().due} - 1 - now);
-        }
     }
+    if (!countRequests || !core.playing || core.outstanding >= 0)
+        return static_cast<std::uint32_t>(std::max<std::int64_t>(quiet, 0));
+    if (requestsAtWork) {
+        // Asking ahead went out with the last work; a request still wanted now is one that
+        // could not go out (no room for the host), so the next tick tries again.
+        const auto reach = static_cast<std::uint32_t>(std::max<std::int64_t>(quiet, 0)) + 1;
+        for (const Requester& q : core.requesters)
+            if (wantsItem(q, reach)) return 0;
+        return static_cast<std::uint32_t>(std::max<std::int64_t>(quiet, 0));
+    }
+    // A request goes out at the tick after which the last item answered falls due.
+    for (const Requester& q : core.requesters)
+        if (q.streaming && !q.items.full())
+            workIn(q.items.empty() ? 0 : std::int64_t{q.items.back().due} - 1 - core.playTick);
     return static_cast<std::uint32_t>(std::max<std::int64_t>(quiet, 0));
 }
 
@@ -1247,6 +1269,11 @@ TickPeriod vmpuTickPeriod() {
     return currentPeriod();
 }
 
+bool vmpuRecords() {
+    CoreAccess access;
+    return core.recording || core.standby;
+}
+
 std::uint32_t vmpuPlanQuietTicks(std::uint32_t most) {
     CoreAccess access;
     const std::uint32_t quiet = quietTicksAhead(std::min(most, kMostPlanned));
@@ -1259,6 +1286,11 @@ std::uint32_t vmpuPlanQuietTicks(std::uint32_t most) {
 void setVmpuPlanHook(void (*hook)()) {
     CoreAccess access;
     planHook = hook;
+}
+
+void vmpuRequestAtWorkTicks(bool on) {
+    CoreAccess access;
+    requestsAtWork = on;
 }
 
 void vmpuMidiIn(std::span<const std::uint8_t> bytes, std::uint32_t ticksAgo) {

@@ -77,6 +77,7 @@ bool vmpuClockRunning();
 bool vmpuFollowsMidiClock();
 std::uint32_t vmpuGrantedTicks();  // ticks granted and not yet spent
 TickPeriod vmpuTickPeriod();
+bool vmpuRecords();  // recording, or standing by to record
 
 // How many of the coming ticks will produce nothing at all (no MIDI, no byte for the host, no
 // request), at most `most`, so the clock may sleep over them and run them at once; 0 when the
@@ -86,6 +87,11 @@ TickPeriod vmpuTickPeriod();
 // MIDI input change too much to foresee; their callers wake the clock themselves.
 std::uint32_t vmpuPlanQuietTicks(std::uint32_t most);
 void setVmpuPlanHook(void (*hook)());
+// For a clock that plans: each requester reads ahead over the coming quiet ticks at the tick
+// that works before them, so a request never wakes the clock on its own. Off (each request
+// one tick before its item falls due, as with the card) unless the clock turns it on. The
+// bytes and ticks on MIDI Out are the same either way.
+void vmpuRequestAtWorkTicks(bool on);
 
 // Bytes received at MIDI In, arrived `ticksAgo` ticks before the current one (the clock
 // works it out from the arrival time, so recorded data is stamped by when it came).

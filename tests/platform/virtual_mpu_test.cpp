@@ -551,6 +551,109 @@ TEST_F(VirtualMpu, PlannedQuietTicksProduceNothingAndTheNextOneWorks) {
     }
 }
 
+// Asking ahead at ticks that work anyway, as the sleeping clock has the interface do, must
+// leave MIDI Out as it is (bytes, ticks, order); no request may be a tick's only work, and no
+// tick the plan wakes for may be idle.
+TEST_F(VirtualMpu, AskingAheadAtWorkTicksKeepsMidiOutAndNeverRequestsAlone) {
+    struct Case {
+        const char* name;
+        std::vector<std::vector<std::uint8_t>> commands;  // command byte, then its data
+    };
+    const std::vector<Case> cases{
+        {"MIDI clock out, clock to host every 6 ticks", {{0xE7, 24}, {0x95}}},
+        {"no MIDI clock, clock to host every 64 ticks", {{0x32}, {0xE7, 0x00}, {0x95}}},
+        {"notes alone", {{0x32}}},
+    };
+    // Two tracks of notes at uneven spacings, some in the same tick, then the data end.
+    auto answersOf = [](int track) {
+        std::vector<Bytes> answers;
+        const std::uint8_t deltas[] = {3, 17, 0, 9, 1, 1, 40, 0, 12, 25, 2, 7};
+        for (int i = 0; i < 36; ++i) {
+            const auto key = static_cast<std::uint8_t>(40 + track * 12 + i % 12);
+            answers.push_back({deltas[(i + track * 5) % 12],
+                               static_cast<std::uint8_t>(0x90 | track), key,
+                               static_cast<std::uint8_t>(i % 2 ? 0 : 100)});
+        }
+        answers.push_back({0x00, 0xFC});
+        return answers;
+    };
+    const std::vector<Bytes> script[2] = {answersOf(0), answersOf(1)};
+    constexpr std::uint32_t kReach = 1000;  // of a plan
+
+    struct Run {
+        std::vector<Sent> midi;
+        std::vector<int> requestOnlyTicks;
+        std::vector<int> idleWorkTicks;  // planned to work, and did nothing: a wasted wake-up
+        std::size_t answered[2] = {0, 0};
+    };
+    auto play = [&](const Case& c, bool askAhead) {
+        resetVirtualMpu();
+        sink.sent.clear();
+        vmpuRequestAtWorkTicks(askAhead);
+        Run run;
+        bool requested = false;
+        bool otherWork = false;
+        auto hostReads = [&] {
+            while ((vmpuReadStatus() & 0x80) == 0) {
+                const std::uint8_t b = vmpuReadData();
+                const int track = b - 0xF0;
+                if (track == 0 || track == 1) {
+                    requested = true;
+                    std::size_t& next = run.answered[track];
+                    if (next < script[track].size())
+                        for (std::uint8_t a : script[track][next++]) vmpuWriteData(a);
+                } else {
+                    otherWork = true;
+                }
+            }
+        };
+        for (const auto& cmd : c.commands) {
+            vmpuWriteCommand(cmd[0]);
+            hostReads();
+            for (std::size_t i = 1; i < cmd.size(); ++i) vmpuWriteData(cmd[i]);
+        }
+        command(0xEC, {0x03});
+        command(0x8E);
+        command(0xB8);
+        vmpuWriteCommand(0x0A);
+        hostReads();
+        for (int t = 1; t < 800;) {
+            const std::uint32_t quiet = vmpuPlanQuietTicks(kReach);
+            for (std::uint32_t i = 0; i <= quiet; ++i, ++t) {
+                requested = otherWork = false;
+                const std::size_t before = sink.sent.size();
+                vmpuAdvanceTicks(1);
+                hostReads();
+                const bool midi = sink.sent.size() > before;
+                if (i < quiet && (midi || requested || otherWork)) {
+                    ADD_FAILURE() << "tick " << t << " was planned quiet";
+                    return run;
+                }
+                if (requested && !midi && !otherWork) run.requestOnlyTicks.push_back(t);
+                // (A plan that reached its limit wakes the clock with nothing to do.)
+                if (i == quiet && quiet < kReach && !midi && !requested && !otherWork)
+                    run.idleWorkTicks.push_back(t);
+            }
+        }
+        run.midi = sink.sent;
+        vmpuRequestAtWorkTicks(false);
+        return run;
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const Run oneTickAhead = play(c, false);
+        const Run atWork = play(c, true);
+        ASSERT_FALSE(oneTickAhead.requestOnlyTicks.empty()) << "the case shows the difference";
+        EXPECT_EQ(atWork.requestOnlyTicks, std::vector<int>{});
+        EXPECT_EQ(atWork.idleWorkTicks, std::vector<int>{});
+        EXPECT_EQ(atWork.midi, oneTickAhead.midi);
+        for (int track = 0; track < 2; ++track) {
+            EXPECT_EQ(oneTickAhead.answered[track], script[track].size());
+            EXPECT_EQ(atWork.answered[track], script[track].size());
+        }
+    }
+}
+
 int hookCalls = 0;
 
 // An answer that brings work nearer than the plan wakes the clock, as does a new tempo; a
