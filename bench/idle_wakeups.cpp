@@ -4,7 +4,10 @@
 // /proc over the measured time, after a few seconds to settle. Prints each thread's count
 // and, last, "idle_wakeups_per_s: X". The goal is at most 5.
 // Options: --seconds N (measured time, default 10); --fifo-input (MIDI In from a named pipe
-// whose one writer has come and gone, the case where a reader could find a hang-up each time).
+// whose one writer has come and gone, the case where a reader could find a hang-up each time);
+// --play (the program plays a song of 16 tracks of eighths at 240 ticks a second, started
+// with F4, and the last line is "playing_wakeups_per_s: X" instead: the whole program, its
+// status refresh included).
 #include <fcntl.h>
 #include <poll.h>
 #include <pty.h>
@@ -23,6 +26,13 @@
 #include <fstream>
 #include <map>
 #include <string>
+#include <vector>
+
+#include "platform/state_reset.h"
+#include "store/event_list.h"
+#include "store/track_table.h"
+#include "time/tempo_map.h"
+#include "workfile/work_file_writer.h"
 
 namespace {
 
@@ -30,18 +40,29 @@ namespace fs = std::filesystem;
 using Clock = std::chrono::steady_clock;
 constexpr int kSettleSeconds = 3;
 
+constexpr int kPlayTracks = 16;
+constexpr std::uint32_t kPlaySpacing = 60;  // an eighth at timebase 120
+constexpr int kPlayTicksPerSecond = 240;    // tempo 120 at timebase 120
+
+struct ThreadCount {
+    std::string name;
+    long wakeUps = 0;
+};
+
 // Voluntary context switches of each thread of the process, by thread id.
-std::map<int, long> wakeUpsByThread(pid_t pid) {
-    std::map<int, long> counts;
+std::map<int, ThreadCount> wakeUpsByThread(pid_t pid) {
+    std::map<int, ThreadCount> counts;
     const fs::path tasks = "/proc/" + std::to_string(pid) + "/task";
     std::error_code ec;
     for (const auto& entry : fs::directory_iterator(tasks, ec)) {
         std::ifstream status(entry.path() / "status");
         std::string line;
+        ThreadCount& count = counts[std::atoi(entry.path().filename().c_str())];
         while (std::getline(status, line)) {
-            if (!line.starts_with("voluntary_ctxt_switches:")) continue;
-            counts[std::atoi(entry.path().filename().c_str())] =
-                std::atol(line.c_str() + std::strlen("voluntary_ctxt_switches:"));
+            if (line.starts_with("Name:"))
+                count.name = line.substr(line.find_first_not_of(" \t", 5));
+            if (line.starts_with("voluntary_ctxt_switches:"))
+                count.wakeUps = std::atol(line.c_str() + std::strlen("voluntary_ctxt_switches:"));
         }
     }
     return counts;
@@ -57,8 +78,35 @@ void drainFor(int master, double seconds) {
     }
 }
 
+// A song that outlasts the measurement: 16 tracks, a note every eighth on each, phases spread.
+bool writePlaySong(const fs::path& file, int seconds) {
+    tram::resetAllState();
+    const auto perTrack =
+        static_cast<std::uint32_t>((seconds + 10) * kPlayTicksPerSecond / kPlaySpacing);
+    for (int t = 0; t < kPlayTracks; ++t) {
+        tram::store::Track& track = tram::store::trackTable.tracks[static_cast<std::size_t>(t)];
+        tram::store::Event* e = tram::store::allocateEventList(track.events, perTrack);
+        if (e == nullptr) return false;
+        for (std::uint32_t j = 0; j < perTrack; ++j, ++e) {
+            e->time = j * kPlaySpacing + static_cast<std::uint32_t>(t) * kPlaySpacing / kPlayTracks;
+            e->status = static_cast<std::uint8_t>(0x90 | (t % 16));
+            e->data1 = static_cast<std::uint8_t>(40 + (t * 3 + j) % 40);
+            e->data2 = 80;
+            e->duration = kPlaySpacing / 2;
+        }
+        track.flags = 0;
+    }
+    tram::store::computeSongEnd();
+    tram::time::setTempoInForce(0, 120, false);
+    const std::vector<std::uint8_t> bytes = tram::workfile::songBytes();
+    std::ofstream out(file, std::ios::binary);
+    out.write(reinterpret_cast<const char*>(bytes.data()),
+              static_cast<std::streamsize>(bytes.size()));
+    return static_cast<bool>(out);
+}
+
 pid_t startProgram(const fs::path& program, const fs::path& directory, const fs::path& fifo,
-                   int& master) {
+                   const fs::path& song, int& master) {
     winsize size{};
     size.ws_row = 25;
     size.ws_col = 80;
@@ -80,7 +128,10 @@ pid_t startProgram(const fs::path& program, const fs::path& directory, const fs:
     setenv("TRAM_MIDI_OUT", "none", 1);
     setenv("TRAM_MIDI_IN", fifo.empty() ? "none" : ("raw:" + fifo.string()).c_str(), 1);
     unsetenv("TRAM_TERM");
-    execl(program.c_str(), program.c_str(), static_cast<char*>(nullptr));
+    if (song.empty())
+        execl(program.c_str(), program.c_str(), static_cast<char*>(nullptr));
+    else
+        execl(program.c_str(), program.c_str(), song.c_str(), static_cast<char*>(nullptr));
     std::_Exit(127);
 }
 
@@ -99,10 +150,12 @@ void stopProgram(pid_t child, int master) {
 int main(int argc, char** argv) {
     int seconds = 10;
     bool fifoInput = false;
+    bool play = false;
     for (int i = 1; i < argc; ++i) {
         if (i + 1 < argc && std::strcmp(argv[i], "--seconds") == 0)
             seconds = std::max(1, std::atoi(argv[i + 1]));
         fifoInput = fifoInput || std::strcmp(argv[i], "--fifo-input") == 0;
+        play = play || std::strcmp(argv[i], "--play") == 0;
     }
     const fs::path program = fs::read_symlink("/proc/self/exe").parent_path() / "trambelo";
     if (!fs::exists(program)) {
@@ -114,10 +167,20 @@ int main(int argc, char** argv) {
     const fs::path directory = pattern;
     const fs::path fifo = fifoInput ? directory / "midi_in" : fs::path{};
     if (fifoInput && mkfifo(fifo.c_str(), 0600) != 0) return 1;
+    const fs::path song = play ? directory / "play.WRK" : fs::path{};
+    if (play && !writePlaySong(song, seconds)) {
+        std::printf("the song could not be written\n");
+        return 1;
+    }
     int master = -1;
-    const pid_t child = startProgram(program, directory, fifo, master);
+    const pid_t child = startProgram(program, directory, fifo, song, master);
     if (child < 0) return 1;
     drainFor(master, kSettleSeconds);
+    if (play) {  // F4: play from Now
+        constexpr char kF4[] = "\x1bOS";
+        if (write(master, kF4, sizeof kF4 - 1) != sizeof kF4 - 1) return 1;
+        drainFor(master, kSettleSeconds);
+    }
     if (fifoInput) {  // a writer comes and goes: the pipe has no writer from now on
         const int writer = open(fifo.c_str(), O_WRONLY | O_NONBLOCK);
         if (writer < 0) {
@@ -132,25 +195,36 @@ int main(int argc, char** argv) {
         std::printf("the program ended before it was measured\n");
         return 1;
     }
-    const std::map<int, long> before = wakeUpsByThread(child);
+    const std::map<int, ThreadCount> before = wakeUpsByThread(child);
     const auto start = Clock::now();
     drainFor(master, seconds);
-    const std::map<int, long> after = wakeUpsByThread(child);
+    const std::map<int, ThreadCount> after = wakeUpsByThread(child);
     const std::chrono::duration<double> elapsed = Clock::now() - start;
     stopProgram(child, master);
     close(master);
     std::error_code ec;
     fs::remove_all(directory, ec);
 
-    std::printf("idle Track view, MIDI to none, MIDI In %s, %.1f s after %d s to settle\n",
-                fifoInput ? "a pipe without writer" : "none", elapsed.count(), kSettleSeconds);
+    if (play)
+        std::printf(
+            "playing %d tracks of eighths at %d ticks a second (every one with a clock "
+            "for the host), MIDI to none, %.1f s after %d s to settle\n",
+            kPlayTracks, kPlayTicksPerSecond, elapsed.count(), kSettleSeconds);
+    else
+        std::printf("idle Track view, MIDI to none, MIDI In %s, %.1f s after %d s to settle\n",
+                    fifoInput ? "a pipe without writer" : "none", elapsed.count(), kSettleSeconds);
     long total = 0;
     for (const auto& [thread, count] : after) {
         const auto was = before.find(thread);
-        const long woke = count - (was == before.end() ? 0 : was->second);
-        std::printf("thread %d: %ld wake-ups\n", thread, woke);
+        const long woke = count.wakeUps - (was == before.end() ? 0 : was->second.wakeUps);
+        std::printf("thread %d (%s): %ld wake-ups\n", thread, count.name.c_str(), woke);
         total += woke;
     }
-    std::printf("idle_wakeups_per_s: %.2f\n", static_cast<double>(total) / elapsed.count());
+    if (play) {
+        std::printf("ticks_per_s: %d\n", kPlayTicksPerSecond);
+        std::printf("playing_wakeups_per_s: %.2f\n", static_cast<double>(total) / elapsed.count());
+    } else {
+        std::printf("idle_wakeups_per_s: %.2f\n", static_cast<double>(total) / elapsed.count());
+    }
     return 0;
 }
