@@ -174,9 +174,9 @@ int main(int argc, char** argv) {
     std::printf("ticks_per_s: %.1f\n", static_cast<double>(ticksRun) / elapsed);
     std::printf("ticks_with_midi_out_per_s: %.1f (notes or MIDI clocks)\n",
                 static_cast<double>(outputTicks.size()) / elapsed);
-    std::printf("clock_to_host_per_s: %.1f (interval %d: %s)\n",
+    std::printf("clock_to_host_per_s: %.1f (interval %d%s)\n",
                 static_cast<double>(nowMoved) / interval / elapsed, interval,
-                interval == 1 ? "every tick has a clock for the host" : "");
+                interval == 1 ? ": every tick has a clock for the host" : "");
     std::printf("ticks_with_events_or_clocks_per_s: %.1f\n",
                 static_cast<double>(workTicks.size()) / elapsed);
     std::printf("log_writer_wakeups_per_s: %.1f (the port's stand-in, not counted below)\n",
