@@ -116,11 +116,12 @@ class LogBackend final : public MidiBackend {
                 parked_ = true;
                 if (filled_.load() == written_.load() && !stopping_) poll(&fd, 1, -1);
                 parked_ = false;
-                std::uint64_t count = 0;
-                [[maybe_unused]] auto r = read(wakeFd_, &count, sizeof count);
             } else {
                 poll(&fd, 1, kRoundMillis);  // the stop's wake ends the round early
             }
+            // Spend any wake, so a late one cannot cut the next round short.
+            std::uint64_t count = 0;
+            [[maybe_unused]] auto r = read(wakeFd_, &count, sizeof count);
         }
     }
 

@@ -1,5 +1,5 @@
-// The log backend writes each message as it is handed over (a reader following the file sees
-// playback live), not when the program ends.
+// The log backend writes each message soon after it is handed over (a reader following the
+// file sees playback live), not when the program ends.
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -49,6 +49,12 @@ TEST(LogBackend, EachMessageIsInTheFileWhileTheBackendIsStillOpen) {
     const std::string both = waitForText(path, " 127 80 3C 00\n");
     EXPECT_NE(both.find(" 127 80 3C 00\n"), std::string::npos) << both;
     EXPECT_EQ(both.find('\n'), both.find(" 7 90 3C 64\n") + 11);  // one line each, in order
+    // After a pause the writer has parked: the next message must wake it.
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    const std::vector<std::uint8_t> later{0x91, 0x40, 0x50};
+    (*log)->send(later, 0, 960);
+    const std::string third = waitForText(path, " 960 91 40 50\n");
+    EXPECT_NE(third.find(" 960 91 40 50\n"), std::string::npos) << third;
 }
 
 TEST(LogBackend, ALongExclusiveMessageIsOneWholeLine) {
