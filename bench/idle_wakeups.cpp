@@ -7,7 +7,8 @@
 // whose one writer has come and gone, the case where a reader could find a hang-up each time);
 // --play (the program plays a song of 16 tracks of eighths at 240 ticks a second, started
 // with F4, and the last line is "playing_wakeups_per_s: X" instead: the whole program, its
-// status refresh included).
+// status refresh included); --record (the same song, recording on track 1 with F3 while the
+// others play; the last line is "recording_wakeups_per_s: X").
 #include <fcntl.h>
 #include <poll.h>
 #include <pty.h>
@@ -151,11 +152,13 @@ int main(int argc, char** argv) {
     int seconds = 10;
     bool fifoInput = false;
     bool play = false;
+    bool record = false;
     for (int i = 1; i < argc; ++i) {
         if (i + 1 < argc && std::strcmp(argv[i], "--seconds") == 0)
             seconds = std::max(1, std::atoi(argv[i + 1]));
         fifoInput = fifoInput || std::strcmp(argv[i], "--fifo-input") == 0;
-        play = play || std::strcmp(argv[i], "--play") == 0;
+        record = record || std::strcmp(argv[i], "--record") == 0;
+        play = play || record || std::strcmp(argv[i], "--play") == 0;
     }
     const fs::path program = fs::read_symlink("/proc/self/exe").parent_path() / "trambelo";
     if (!fs::exists(program)) {
@@ -176,9 +179,9 @@ int main(int argc, char** argv) {
     const pid_t child = startProgram(program, directory, fifo, song, master);
     if (child < 0) return 1;
     drainFor(master, kSettleSeconds);
-    if (play) {  // F4: play from Now
-        constexpr char kF4[] = "\x1bOS";
-        if (write(master, kF4, sizeof kF4 - 1) != sizeof kF4 - 1) return 1;
+    if (play) {  // F4: play from Now; F3: record
+        const std::string key = record ? "\x1bOR" : "\x1bOS";
+        if (write(master, key.data(), key.size()) != static_cast<ssize_t>(key.size())) return 1;
         drainFor(master, kSettleSeconds);
     }
     if (fifoInput) {  // a writer comes and goes: the pipe has no writer from now on
@@ -207,9 +210,10 @@ int main(int argc, char** argv) {
 
     if (play)
         std::printf(
-            "playing %d tracks of eighths at %d ticks a second (every one with a clock "
+            "%s %d tracks of eighths at %d ticks a second (every one with a clock "
             "for the host), MIDI to none, %.1f s after %d s to settle\n",
-            kPlayTracks, kPlayTicksPerSecond, elapsed.count(), kSettleSeconds);
+            record ? "recording on track 1 and playing" : "playing", kPlayTracks,
+            kPlayTicksPerSecond, elapsed.count(), kSettleSeconds);
     else
         std::printf("idle Track view, MIDI to none, MIDI In %s, %.1f s after %d s to settle\n",
                     fifoInput ? "a pipe without writer" : "none", elapsed.count(), kSettleSeconds);
@@ -222,7 +226,8 @@ int main(int argc, char** argv) {
     }
     if (play) {
         std::printf("ticks_per_s: %d\n", kPlayTicksPerSecond);
-        std::printf("playing_wakeups_per_s: %.2f\n", static_cast<double>(total) / elapsed.count());
+        std::printf("%s_wakeups_per_s: %.2f\n", record ? "recording" : "playing",
+                    static_cast<double>(total) / elapsed.count());
     } else {
         std::printf("idle_wakeups_per_s: %.2f\n", static_cast<double>(total) / elapsed.count());
     }

@@ -139,12 +139,9 @@ void tick(std::int64_t idealNanos, std::int64_t wokeNanos) {
     inTick = true;
     vmpuAdvanceTicks(1);
     inTick = false;
-    // The host's bytes of this tick, without a second thread's wake-up; while recording the
-    // delivery thread keeps them, so the service never holds up the ticks that stamp the input.
-    if (vmpuRecords())
-        signalInterrupt();
-    else
-        serviceInterruptAfterTick();
+    // The host's bytes of this tick, without a second thread's wake-up. Recorded input is
+    // stamped from its arrival time, so the few microseconds this takes do not move it.
+    serviceInterruptAfterTick();
     const std::int64_t done = monotonicNanos();
     std::lock_guard hold(rtLock);
     count(rt.times.wakeLate, wokeNanos - idealNanos);

@@ -1269,11 +1269,6 @@ TickPeriod vmpuTickPeriod() {
     return currentPeriod();
 }
 
-bool vmpuRecords() {
-    CoreAccess access;
-    return core.recording || core.standby;
-}
-
 std::uint32_t vmpuPlanQuietTicks(std::uint32_t most) {
     CoreAccess access;
     const std::uint32_t quiet = quietTicksAhead(std::min(most, kMostPlanned));

@@ -77,7 +77,6 @@ bool vmpuClockRunning();
 bool vmpuFollowsMidiClock();
 std::uint32_t vmpuGrantedTicks();  // ticks granted and not yet spent
 TickPeriod vmpuTickPeriod();
-bool vmpuRecords();  // recording, or standing by to record
 
 // How many of the coming ticks will produce nothing at all (no MIDI, no byte for the host, no
 // request), at most `most`, so the clock may sleep over them and run them at once; 0 when the
