@@ -30,9 +30,7 @@
 #include <vector>
 
 #include "platform/state_reset.h"
-#include "store/event_list.h"
-#include "store/track_table.h"
-#include "time/tempo_map.h"
+#include "wake_ups.h"
 #include "workfile/work_file_writer.h"
 
 namespace {
@@ -40,34 +38,6 @@ namespace {
 namespace fs = std::filesystem;
 using Clock = std::chrono::steady_clock;
 constexpr int kSettleSeconds = 3;
-
-constexpr int kPlayTracks = 16;
-constexpr std::uint32_t kPlaySpacing = 60;  // an eighth at timebase 120
-constexpr int kPlayTicksPerSecond = 240;    // tempo 120 at timebase 120
-
-struct ThreadCount {
-    std::string name;
-    long wakeUps = 0;
-};
-
-// Voluntary context switches of each thread of the process, by thread id.
-std::map<int, ThreadCount> wakeUpsByThread(pid_t pid) {
-    std::map<int, ThreadCount> counts;
-    const fs::path tasks = "/proc/" + std::to_string(pid) + "/task";
-    std::error_code ec;
-    for (const auto& entry : fs::directory_iterator(tasks, ec)) {
-        std::ifstream status(entry.path() / "status");
-        std::string line;
-        ThreadCount& count = counts[std::atoi(entry.path().filename().c_str())];
-        while (std::getline(status, line)) {
-            if (line.starts_with("Name:"))
-                count.name = line.substr(line.find_first_not_of(" \t", 5));
-            if (line.starts_with("voluntary_ctxt_switches:"))
-                count.wakeUps = std::atol(line.c_str() + std::strlen("voluntary_ctxt_switches:"));
-        }
-    }
-    return counts;
-}
 
 // Reads and drops what the program writes, so it never blocks on a full terminal.
 void drainFor(int master, double seconds) {
@@ -79,26 +49,12 @@ void drainFor(int master, double seconds) {
     }
 }
 
-// A song that outlasts the measurement: 16 tracks, a note every eighth on each, phases spread.
+// The shared song, long enough to outlast the measurement, as a work file.
 bool writePlaySong(const fs::path& file, int seconds) {
     tram::resetAllState();
-    const auto perTrack =
-        static_cast<std::uint32_t>((seconds + 10) * kPlayTicksPerSecond / kPlaySpacing);
-    for (int t = 0; t < kPlayTracks; ++t) {
-        tram::store::Track& track = tram::store::trackTable.tracks[static_cast<std::size_t>(t)];
-        tram::store::Event* e = tram::store::allocateEventList(track.events, perTrack);
-        if (e == nullptr) return false;
-        for (std::uint32_t j = 0; j < perTrack; ++j, ++e) {
-            e->time = j * kPlaySpacing + static_cast<std::uint32_t>(t) * kPlaySpacing / kPlayTracks;
-            e->status = static_cast<std::uint8_t>(0x90 | (t % 16));
-            e->data1 = static_cast<std::uint8_t>(40 + (t * 3 + j) % 40);
-            e->data2 = 80;
-            e->duration = kPlaySpacing / 2;
-        }
-        track.flags = 0;
-    }
-    tram::store::computeSongEnd();
-    tram::time::setTempoInForce(0, 120, false);
+    const auto ticks =
+        static_cast<std::uint32_t>((seconds + 10) * tram::bench::kEighthsTicksPerSecond);
+    if (!tram::bench::buildEighthsSong(ticks)) return false;
     const std::vector<std::uint8_t> bytes = tram::workfile::songBytes();
     std::ofstream out(file, std::ios::binary);
     out.write(reinterpret_cast<const char*>(bytes.data()),
@@ -198,10 +154,12 @@ int main(int argc, char** argv) {
         std::printf("the program ended before it was measured\n");
         return 1;
     }
-    const std::map<int, ThreadCount> before = wakeUpsByThread(child);
+    const std::map<int, tram::bench::ThreadCount> before =
+        tram::bench::wakeUpsByThread("/proc/" + std::to_string(child) + "/task");
     const auto start = Clock::now();
     drainFor(master, seconds);
-    const std::map<int, ThreadCount> after = wakeUpsByThread(child);
+    const std::map<int, tram::bench::ThreadCount> after =
+        tram::bench::wakeUpsByThread("/proc/" + std::to_string(child) + "/task");
     const std::chrono::duration<double> elapsed = Clock::now() - start;
     stopProgram(child, master);
     close(master);
@@ -212,8 +170,8 @@ int main(int argc, char** argv) {
         std::printf(
             "%s %d tracks of eighths at %d ticks a second (every one with a clock "
             "for the host), MIDI to none, %.1f s after %d s to settle\n",
-            record ? "recording on track 1 and playing" : "playing", kPlayTracks,
-            kPlayTicksPerSecond, elapsed.count(), kSettleSeconds);
+            record ? "recording on track 1 and playing" : "playing", tram::bench::kEighthsTracks,
+            tram::bench::kEighthsTicksPerSecond, elapsed.count(), kSettleSeconds);
     else
         std::printf("idle Track view, MIDI to none, MIDI In %s, %.1f s after %d s to settle\n",
                     fifoInput ? "a pipe without writer" : "none", elapsed.count(), kSettleSeconds);
@@ -225,7 +183,7 @@ int main(int argc, char** argv) {
         total += woke;
     }
     if (play) {
-        std::printf("ticks_per_s: %d\n", kPlayTicksPerSecond);
+        std::printf("ticks_per_s: %d\n", tram::bench::kEighthsTicksPerSecond);
         std::printf("%s_wakeups_per_s: %.2f\n", record ? "recording" : "playing",
                     static_cast<double>(total) / elapsed.count());
     } else {

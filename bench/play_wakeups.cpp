@@ -37,64 +37,14 @@
 #include "store/track_table.h"
 #include "time/markers.h"
 #include "time/tempo_map.h"
+#include "wake_ups.h"
 
 namespace {
 using namespace tram;
 namespace fs = std::filesystem;
 
-constexpr int kTracks = 16;
-constexpr store::Tick kSpacing = 60;  // an eighth at timebase 120
 constexpr int kSettleSeconds = 2;
-
 constexpr const char* kLogWriter = "tram-log";
-
-struct ThreadCount {
-    std::string name;
-    long wakeUps = 0;
-};
-
-// Voluntary context switches of each thread of this process but the calling one.
-std::map<int, ThreadCount> wakeUpsByThread() {
-    std::map<int, ThreadCount> counts;
-    const int self = gettid();
-    std::error_code ec;
-    for (const auto& entry : fs::directory_iterator("/proc/self/task", ec)) {
-        const int thread = std::atoi(entry.path().filename().c_str());
-        if (thread == self) continue;
-        std::ifstream status(entry.path() / "status");
-        std::string line;
-        while (std::getline(status, line)) {
-            if (line.starts_with("Name:")) {
-                std::istringstream fields(line.substr(std::strlen("Name:")));
-                fields >> counts[thread].name;
-            }
-            if (line.starts_with("voluntary_ctxt_switches:"))
-                counts[thread].wakeUps =
-                    std::atol(line.c_str() + std::strlen("voluntary_ctxt_switches:"));
-        }
-    }
-    return counts;
-}
-
-bool buildSong(store::Tick ticks) {
-    const auto perTrack = static_cast<std::uint32_t>(ticks / kSpacing);
-    for (int t = 0; t < kTracks; ++t) {
-        store::Track& track = store::trackTable.tracks[static_cast<std::size_t>(t)];
-        store::Event* e = store::allocateEventList(track.events, perTrack);
-        if (e == nullptr) return false;
-        for (std::uint32_t j = 0; j < perTrack; ++j, ++e) {
-            e->time = j * kSpacing + static_cast<store::Tick>(t) * kSpacing / kTracks;
-            e->status = static_cast<std::uint8_t>(0x90 | (t % 16));
-            e->data1 = static_cast<std::uint8_t>(40 + (t * 3 + j) % 40);
-            e->data2 = 80;
-            e->duration = kSpacing / 2;
-        }
-        track.flags = 0;
-    }
-    store::computeSongEnd();
-    time::setTempoInForce(0, 120, false);
-    return true;
-}
 
 // Distinct ticks of the log's lines handed over within [from, to).
 std::set<store::Tick> ticksWithOutput(const std::string& path, std::int64_t from, std::int64_t to) {
@@ -130,7 +80,7 @@ int main(int argc, char** argv) {
     mpu::mpuInstall(2, 0x330);
     // The song outlasts the measured time: tempo 120 at timebase 120 is 240 ticks a second.
     const auto ticks = static_cast<store::Tick>((seconds + kSettleSeconds + 5) * 240);
-    if (!mpu::mpuReinit() || !buildSong(ticks)) {
+    if (!mpu::mpuReinit() || !bench::buildEighthsSong(ticks)) {
         std::printf("the virtual interface did not answer, or the song did not fit\n");
         return 1;
     }
@@ -138,13 +88,15 @@ int main(int argc, char** argv) {
     midi::startPlayback(false);
     std::this_thread::sleep_for(std::chrono::seconds(kSettleSeconds));
 
-    const std::map<int, ThreadCount> before = wakeUpsByThread();
+    const std::map<int, bench::ThreadCount> before =
+        bench::wakeUpsByThread("/proc/self/task", gettid());
     const std::uint64_t ticksBefore = platform::realtimeClockStatistics().ticks;
     const store::Tick nowBefore = time::nowTick();
     const std::int64_t from = platform::clockMicros();
     std::this_thread::sleep_for(std::chrono::seconds(seconds));
     const std::int64_t to = platform::clockMicros();
-    const std::map<int, ThreadCount> after = wakeUpsByThread();
+    const std::map<int, bench::ThreadCount> after =
+        bench::wakeUpsByThread("/proc/self/task", gettid());
     const std::uint64_t ticksRun = platform::realtimeClockStatistics().ticks - ticksBefore;
     const store::Tick nowMoved = time::nowTick() - nowBefore;
     const bool ended = mpu::allEnded();
@@ -161,8 +113,9 @@ int main(int argc, char** argv) {
     std::set<store::Tick> workTicks = outputTicks;
     for (store::Tick t = nowBefore + 1; t <= nowBefore + nowMoved; ++t)
         if (t % static_cast<store::Tick>(interval) == 0) workTicks.insert(t);
-    std::printf("playing %d tracks, a note every %u ticks each, %.1f s after %d s%s\n", kTracks,
-                kSpacing, elapsed, kSettleSeconds, ended ? " (the song ENDED early)" : "");
+    std::printf("playing %d tracks, a note every %u ticks each, %.1f s after %d s%s\n",
+                bench::kEighthsTracks, bench::kEighthsSpacing, elapsed, kSettleSeconds,
+                ended ? " (the song ENDED early)" : "");
     long total = 0;
     long logWriter = 0;
     for (const auto& [thread, count] : after) {
